@@ -1,0 +1,596 @@
+// The stock buy screen ZR4310 and the cash-sell screen VX4300, driven as a user drives them: the
+// real plug-in is loaded from the device's program folder and hosted as the main program hosts
+// screens, on a receive thread connected to the simulated trading server, with a session that
+// has exchanged keys and logged in. Checks what the screen shows, the boxes and the focus, and
+// the order bodies the server deciphers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "plat/automation.h"
+#include "plat/windows.h"
+#include "simserver/server.h"
+#include "vxbase/code_manager.h"
+#include "vxbase/menu_config.h"
+#include "vxbase/prop_ce.h"
+#include "vxshell/vx_socket_thread.h"
+#include "vxskeleton/screen_skeleton.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAccount = 1006, kPassword = 1014, kType = 1008, kQuantity = 1009, kPrice = 1010;
+constexpr int kConfirm = 9705, kClear = 9801, kCode = 9909;
+constexpr uint16_t kStockBase = 4101;
+
+typedef void* (*MainDlgFn)(void*, HWND, SOCKET, CVXSocketThread*, EE_Encrypt*, CCodeManager*, BOOL, CMenuConfigFile*);
+typedef void (*EndDlgFn)();
+
+// What the test owner window receives: application messages and the packets of the login.
+std::mutex g_lock;
+std::vector<MSG> g_owner;
+std::vector<std::vector<unsigned char>> g_packets;
+
+LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_VX_PACKET) {
+        const auto* p = reinterpret_cast<const unsigned char*>(wParam);
+        uint32_t len = std::min<uint32_t>(TrGetU32(p), TR_MAX_PACKET);
+        std::lock_guard<std::mutex> l(g_lock);
+        g_packets.emplace_back(p, p + len);
+        return 1;
+    }
+    if (msg >= WM_USER) {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_owner.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::string Utf8(const std::u16string& s) {
+    std::string out(s.size() * 3 + 1, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), out.data(),
+                                static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+// The two screens of the family and what tells them apart.
+struct Screen {
+    const char* name;
+    const char16_t* file;
+    uint16_t code;
+    int nameStatic;
+    const char* side;        // in the confirmation
+    const char* resultSide;  // in the result
+    bool buy;
+    WPARAM balanceScreen;
+    int titleButton;
+    const char* titleText;
+    const char* firstEntry;  // the account list's first entry
+    bool packetLayerBase;    // 4101 header flags of the packet layer
+};
+const Screen kBuy = {"ZR4310", u"ZR4310.dll", 2310, 1002, "매수", "주식매수", true, 94002, 9708,
+                     "▶ 주식매수", "55556666 - 01", false};
+const Screen kSell = {"VX4300", u"VX4300.dll", 2300, 1015, "매도", "현금매도", false, 94650, 9707,
+                      "▶ 주식매도", "55556666-01", true};
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
+class OrderEntryTest : public ::testing::TestWithParam<Screen> {
+protected:
+    void SetUp() override {
+        const Screen& s = GetParam();
+        simsrv::Account a1;
+        a1.number = "5555666601";
+        a1.password = "1111";
+        a1.cash = 100000000000LL;
+        a1.holdings["005930"] = 5000000;
+        simsrv::Account a2;
+        a2.number = "5555666602";
+        a2.password = "2222";
+        server.addUser({"kim", "pw12", {"5555666601", "5555666602"}}, {a1, a2});
+        port = server.start(0);
+        ASSERT_GT(port, 0) << server.lastError();
+
+        char tmpl[] = "/tmp/order_entry_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        fs::create_directories(root + "/Program Files/Quorvan/Bin");
+        fs::copy_file(s.buy ? ZR4310_PLUGIN : VX4300_PLUGIN,
+                      root + "/Program Files/Quorvan/Bin/" + (s.buy ? "ZR4310.dll" : "VX4300.dll"));
+        plat::SetDeviceRoot(root);
+        plat::win::ResetForTests();
+        CVXDlg::csLastItemCode.Empty();
+        {
+            std::lock_guard<std::mutex> l(g_lock);
+            g_owner.clear();
+            g_packets.clear();
+        }
+        {
+            // The login leaves the stock accounts here.
+            CPropCE reg;
+            ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_STOCK));
+            reg.SetValue(u"Account Count", DWORD(2));
+            reg.SetValue(u"0", u"5555666601");
+            reg.SetValue(u"1", u"5555666602");
+        }
+
+        plat::automation::Driver::Options o;
+        o.onFailure = [](const std::string& what) { ADD_FAILURE() << what; };
+        d = std::make_unique<plat::automation::Driver>(o);
+        d->Ui([&] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = OwnerProc;
+            wc.lpszClassName = u"OrderOwner";
+            RegisterClass(&wc);
+            owner = CreateWindowEx(0, u"OrderOwner", u"frame", WS_POPUP, 0, 0, 240, 320, 0, 0, nullptr, nullptr);
+            thread = new CVXSocketThread(kMainRecvProfile);
+            thread->SetMainHwnd(owner);
+            thread->SetHwnd(owner);
+            thread->SetServer("127.0.0.1", port);
+            ASSERT_TRUE(thread->Start());
+        });
+        ASSERT_TRUE(WaitFor([&] { return !OwnerGot(WM_VX_CONNECTED).empty(); }));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
+    void TearDown() override {
+        plat::win::MessageBoxInfo b;
+        while (plat::win::PendingMessageBox(&b)) {
+            ADD_FAILURE() << "box left open: " << Utf8(b.text);
+            plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
+            d->Settle();
+        }
+        d->Ui([&] {
+            if (end) end();
+            if (module) FreeLibrary(module);
+            if (thread) {
+                thread->Stop();
+                delete thread;
+            }
+            DestroyWindow(owner);
+        });
+        d.reset();
+        server.stop();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    template <typename F>
+    bool WaitFor(F cond, int ms = 5000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            d->Settle();
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return cond();
+    }
+    std::vector<MSG> OwnerGot(UINT message) {
+        std::lock_guard<std::mutex> l(g_lock);
+        std::vector<MSG> out;
+        for (const MSG& m : g_owner)
+            if (m.message == message) out.push_back(m);
+        return out;
+    }
+
+    // Sends a request on the connection and waits for its reply at the owner.
+    std::vector<unsigned char> Exchange(uint16_t code, const unsigned char* body, int len, bool encipher) {
+        size_t before;
+        {
+            std::lock_guard<std::mutex> l(g_lock);
+            before = g_packets.size();
+        }
+        unsigned char out[TR_MAX_PACKET];
+        int n = encrypt.make_packet(out, sizeof out, code, '4', 1, 0, 1, 1, 0, encipher ? 1 : 0, body, len);
+        EXPECT_GT(n, 0);
+        if (n <= 0) return {};
+        EXPECT_EQ(send(thread->GetSocket(), reinterpret_cast<const char*>(out), n, 0), n);
+        EXPECT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> l(g_lock);
+            return g_packets.size() > before;
+        }));
+        std::lock_guard<std::mutex> l(g_lock);
+        return g_packets.size() > before ? g_packets[before] : std::vector<unsigned char>();
+    }
+
+    // Key exchange (with the certificate push) and login, as the login screen runs them.
+    void LogIn() {
+        unsigned char body[TR_MAX_PACKET];
+        for (int round = 0;; ++round) {
+            ASSERT_LT(round, 2) << "no key token after the certificate";
+            unsigned char seed[31] = {7, 1, 2, 3};
+            ASSERT_EQ(encrypt.init("\\pelvato.der", seed, sizeof seed), 0);
+            unsigned char token[1024];
+            int n = encrypt.create_send_key(token, sizeof token);
+            ASSERT_GT(n, 0);
+            auto reply = Exchange(TR_LOGIN_KEY, token, n, false);
+            ASSERT_FALSE(reply.empty());
+            int len = encrypt.analy_recv_packet(reply.data(), static_cast<int>(reply.size()), body, sizeof body);
+            ASSERT_GE(len, 0);
+            int r = encrypt.analy_recv_key(body, len);
+            if (r == EE_OK) break;
+            ASSERT_EQ(r, EE_RESEND_KEY);
+        }
+        unsigned char login[20] = {'k', 'i', 'm', 0, 0, 0, 0, 0, 0, 0, 'p', 'w', '1', '2'};
+        auto reply = Exchange(TR_LOGIN, login, sizeof login, true);
+        ASSERT_GE(reply.size(), 15u);
+        ASSERT_EQ(reply[11], '0');
+        ASSERT_EQ(reply[12], '0');
+    }
+
+    // Opens the screen as the main program's screen host does and waits for its base quote.
+    HWND Open() {
+        HWND dlg = 0;
+        d->Ui([&] {
+            module = LoadLibrary((std::u16string(u"\\Program Files\\Quorvan\\Bin\\") + GetParam().file).c_str());
+            ASSERT_NE(module, nullptr);
+            auto mainDlg = reinterpret_cast<MainDlgFn>(GetProcAddress(module, "MainDlg"));
+            end = reinterpret_cast<EndDlgFn>(GetProcAddress(module, "EndDlg"));
+            ASSERT_TRUE(mainDlg && end);
+            uint32_t record[2] = {1, 1};
+            mainDlg(record, owner, thread->GetSocket(), thread, &encrypt, &codes, FALSE, &menu);
+            dlg = static_cast<HWND>(record[0]);
+            thread->SetHwnd(dlg);
+            SendMessage(dlg, WM_VX_QUERY, 0, 0);
+        });
+        current = dlg;
+        EXPECT_TRUE(WaitFor([&] { return Text(GetParam().nameStatic) == "삼성전자"; })) << Text(GetParam().nameStatic);
+        return dlg;
+    }
+    void Close() {
+        d->Ui([&] {
+            thread->SetHwnd(owner);
+            if (end) end();
+            FreeLibrary(module);
+        });
+        end = nullptr;
+        module = nullptr;
+    }
+
+    std::string Text(int id) { return Utf8(d->Text(id)); }
+    int Focus() {
+        int id = 0;
+        d->Ui([&] {
+            // The field of an editable combo box has the focus for its combo.
+            HWND f = GetFocus();
+            while (f && GetParent(f) && GetParent(f) != current) f = GetParent(f);
+            id = GetDlgCtrlID(f);
+        });
+        return id;
+    }
+    bool Enabled(int id) {
+        bool on = false;
+        d->Ui([&] { on = IsWindowEnabled(GetDlgItem(current, id)); });
+        return on;
+    }
+    void Set(int id, const char16_t* text) {
+        d->Ui([&] { SetDlgItemText(current, id, text); });
+    }
+    bool Box(plat::win::MessageBoxInfo* b) {
+        return WaitFor([&] { return plat::win::PendingMessageBox(b); });
+    }
+    void Answer(plat::win::MessageBoxInfo& b, int button) {
+        ASSERT_TRUE(plat::win::AnswerMessageBox(button, b.hwnd));
+        d->Settle();
+    }
+    size_t Orders(size_t mark) { return server.requests(GetParam().code, mark).size(); }
+
+    // The deciphered body the server logs: the password's bytes show as '*'.
+    static simsrv::Bytes Body(const std::string& account, size_t passwordLen, const std::string& code6,
+                              const std::string& quantity, const std::string& price, char type) {
+        simsrv::Bytes b(40, 0);
+        std::memcpy(b.data(), account.data(), 10);
+        std::memset(b.data() + 10, '*', passwordLen);
+        std::memcpy(b.data() + 18, code6.data(), 6);
+        std::memcpy(b.data() + 24, quantity.data(), quantity.size());
+        std::memcpy(b.data() + 31, price.data(), price.size());
+        b[39] = static_cast<unsigned char>(type);
+        return b;
+    }
+
+    simsrv::TradingServer server;
+    int port = 0;
+    std::string root;
+    std::unique_ptr<plat::automation::Driver> d;
+    HWND owner = 0;
+    HWND current = 0;
+    CVXSocketThread* thread = nullptr;
+    EE_Encrypt encrypt;
+    CCodeManager codes;
+    CMenuConfigFile menu;
+    HMODULE module = nullptr;
+    EndDlgFn end = nullptr;
+};
+
+// ---- Orders as typed, confirmed, sent and reported ------------------------------------------------
+
+TEST_P(OrderEntryTest, OrdersTravelAsConfirmedAndTheResultClearsTheInput) {
+    const Screen& s = GetParam();
+    struct Case {
+        int type;
+        const char* quantity;       // typed
+        const char* price;          // typed; nullptr for the types without a price
+        const char* shownQuantity;  // in the confirmation
+        const char* shownPrice;
+        const char* typeName;
+        const char* bodyQuantity;
+        const char* bodyPrice;
+        char code;
+    } cases[] = {
+        {0, "10", "71500", "10", "71,500", "보 통", "10", "71500", '1'},
+        {1, "1000", nullptr, "1,000", "0", "시장가", "1000", "0", '2'},
+        {2, "25", "70000", "25", "70,000", "조건부지정가", "25", "70000", '3'},
+        {3, "1234567", nullptr, "1,234,567", "0", "시간외종가", "1234567", "0", '4'},
+        {4, "7", nullptr, "7", "0", "단 주", "7", "0", '5'},
+        {0, "1", "12345678", "1", "12,345,678", "보 통", "1", "12345678", '1'},
+    };
+    Open();
+    EXPECT_EQ(Focus(), kPassword);
+    EXPECT_EQ(Text(kAccount), s.firstEntry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typeName) + " " + c.quantity);
+        size_t mark = server.logSize();
+        ASSERT_TRUE(d->Type(kPassword, "1111"));
+        EXPECT_EQ(Focus(), kQuantity);  // the 4th password character moves on
+        ASSERT_TRUE(d->Pick(kType, c.type));
+        EXPECT_EQ(Text(kType), c.typeName);
+        EXPECT_EQ(Enabled(kPrice), c.price != nullptr);
+        ASSERT_TRUE(d->Type(kQuantity, c.quantity));
+        if (c.price) {
+            ASSERT_TRUE(d->Type(kPrice, c.price));
+        }
+        EXPECT_EQ(Text(kQuantity), c.shownQuantity);
+        EXPECT_EQ(Text(kPrice), c.shownPrice);
+
+        ASSERT_TRUE(d->Tap(kConfirm));
+        plat::win::MessageBoxInfo b;
+        ASSERT_TRUE(Box(&b));
+        EXPECT_EQ(Utf8(b.caption), "주문 확인");
+        EXPECT_EQ(b.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(Utf8(b.text), std::string("계좌번호: 55556666-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: ") +
+                                    s.side + "\n매매유형: " + c.typeName + "\n주문단가: " + c.shownPrice +
+                                    " 원\n주문수량: " + c.shownQuantity + " 주");
+        EXPECT_EQ(Orders(mark), 0u);  // nothing leaves before the answer
+        ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+
+        simsrv::LogEntry e;
+        ASSERT_TRUE(server.waitForRequest(s.code, 3000, &e, mark));
+        EXPECT_EQ(e.encFlag, 1);
+        ASSERT_TRUE(e.deciphered);
+        EXPECT_EQ(e.plain, Body("5555666601", 4, "005930", c.bodyQuantity, c.bodyPrice, c.code));
+
+        ASSERT_TRUE(Box(&b));
+        std::string number = server.withMarket([](simsrv::Market& m) { return m.Orders().back().number; });
+        EXPECT_EQ(Utf8(b.caption), "주문처리결과");
+        EXPECT_EQ(b.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(Utf8(b.text), std::string("계좌번호: 55556666-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: ") +
+                                    s.resultSide + "\n매매유형: " + c.typeName + "\n주문단가: " + c.shownPrice +
+                                    "원\n주문수량: " + c.shownQuantity + " 주\n주문번호: " + number);
+        ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+        // The result empties the order and starts the next one at "보 통".
+        EXPECT_EQ(Text(kQuantity), "");
+        EXPECT_EQ(Text(kPrice), "");
+        EXPECT_EQ(Text(kPassword), "");
+        EXPECT_EQ(Text(kType), "보 통");
+        EXPECT_TRUE(Enabled(kPrice));
+        EXPECT_EQ(Focus(), kPassword);
+        EXPECT_EQ(Orders(mark), 1u);
+    }
+    auto orders = server.withMarket([](simsrv::Market& m) { return m.Orders(); });
+    ASSERT_EQ(orders.size(), std::size(cases));
+    for (const auto& o : orders) EXPECT_EQ(o.buy, s.buy);
+}
+
+// ---- Refused input ---------------------------------------------------------------------------------
+
+TEST_P(OrderEntryTest, EachFailedCheckShowsItsBoxFocusesTheFieldAndSendsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* text;
+        int focus;
+    };
+    auto noSelection = [&](int id) {
+        d->Ui([&] {
+            SendDlgItemMessage(current, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            SetDlgItemText(current, id, u"");
+        });
+    };
+    const Case cases[] = {
+        {"no account", [&] { noSelection(kAccount); }, "계좌번호를 선택하세요", kAccount},
+        {"not an account", [&] { noSelection(kAccount); d->Type(kAccount, "1234"); }, "계좌번호를 선택하세요", kAccount},
+        {"short password", [&] { Set(kPassword, u"111"); }, "비밀번호를 입력하세요", kPassword},
+        {"short item code", [&] { Set(kCode, u"0593"); }, "종목코드를 입력하세요", kCode},
+        {"no order type", [&] { noSelection(kType); }, "매매유형을 선택하세요", kType},
+        {"no quantity", [&] { Set(kQuantity, u""); }, "주문수량을 입력하세요", kQuantity},
+        {"no price for 보 통", [&] { Set(kPrice, u""); }, "주문가격을 입력하세요", kPrice},
+        {"no price for 조건부지정가", [&] { d->Pick(kType, 2); Set(kQuantity, u"10"); }, "주문가격을 입력하세요", kPrice},
+        // Eight quantity digits fit the edit ("12,345,678") but not the body's seven.
+        {"quantity of 8 digits", [&] { Set(kQuantity, u""); d->Type(kQuantity, "12345678"); },
+         "주문수량은 9,999,999주까지 숫자로 입력하세요", kQuantity},
+        // A ninth price digit is kept by the edit ("12,345,6789") but has no room in the body.
+        {"price of 9 digits", [&] { Set(kPrice, u""); d->Type(kPrice, "123456789"); },
+         "주문가격은 99,999,999원까지 숫자로 입력하세요", kPrice},
+    };
+    Open();
+    size_t mark = server.logSize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sound order, then one fault.
+        d->Ui([&] { SendDlgItemMessage(current, kAccount, CB_SETCURSEL, 0, 0); });
+        ASSERT_TRUE(d->Pick(kType, 0));
+        Set(kPassword, u"1111");
+        Set(kCode, u"05930");
+        Set(kQuantity, u"10");
+        Set(kPrice, u"71500");
+        c.spoil();
+        std::string quantity = Text(kQuantity), price = Text(kPrice);
+        ASSERT_TRUE(d->Tap(kConfirm));
+        plat::win::MessageBoxInfo b;
+        ASSERT_TRUE(Box(&b));
+        EXPECT_EQ(Utf8(b.caption), "");
+        EXPECT_EQ(Utf8(b.text), c.text);
+        ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+        EXPECT_EQ(Focus(), c.focus);
+        EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));  // no confirmation follows
+        EXPECT_EQ(Text(kQuantity), quantity);
+        EXPECT_EQ(Text(kPrice), price);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Orders(mark), 0u);
+}
+
+TEST_P(OrderEntryTest, CancelInTheConfirmationSendsNothing) {
+    Open();
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Type(kQuantity, "10"));
+    ASSERT_TRUE(d->Type(kPrice, "71500"));
+    ASSERT_TRUE(d->Tap(kConfirm));
+    plat::win::MessageBoxInfo b;
+    ASSERT_TRUE(Box(&b));
+    EXPECT_EQ(Utf8(b.caption), "주문 확인");
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDCANCEL));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d->Settle();
+    EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
+    EXPECT_EQ(Orders(mark), 0u);
+    EXPECT_EQ(Text(kQuantity), "10");
+    EXPECT_EQ(Text(kPrice), "71,500");
+    EXPECT_EQ(Text(kPassword), "1111");
+}
+
+// ---- Replies ---------------------------------------------------------------------------------------
+
+TEST_P(OrderEntryTest, ServerRefusalShowsItsMessageAndKeepsTheFields) {
+    const Screen& s = GetParam();
+    Open();
+    size_t mark = server.logSize();
+    // More than the account's cash or holding: the server refuses with its own words.
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Pick(kType, 1));
+    ASSERT_TRUE(d->Type(kQuantity, "9999999"));
+    ASSERT_TRUE(d->Tap(kConfirm));
+    plat::win::MessageBoxInfo b;
+    ASSERT_TRUE(Box(&b));
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+    ASSERT_TRUE(Box(&b));
+    EXPECT_EQ(Utf8(b.caption), "주문오류      ");
+    EXPECT_EQ(Utf8(b.text), s.buy ? "주문가능금액이 부족합니다." : "매도가능수량이 부족합니다.");
+    EXPECT_NE(b.type & MB_ICONEXCLAMATION, 0u);
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+    EXPECT_EQ(Orders(mark), 1u);
+    EXPECT_EQ(Text(kQuantity), "9,999,999");
+    EXPECT_EQ(Text(kPrice), "0");
+    EXPECT_EQ(Text(kType), "시장가");
+    EXPECT_EQ(Text(kPassword), "1111");
+}
+
+TEST_P(OrderEntryTest, ResultDescribesTheOrderSentNotTheFieldsEditedMeanwhile) {
+    const Screen& s = GetParam();
+    Open();
+    server.setFault({simsrv::FaultKind::Delay, s.code, 300, 1});
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Type(kQuantity, "10"));
+    ASSERT_TRUE(d->Type(kPrice, "71500"));
+    ASSERT_TRUE(d->Tap(kConfirm));
+    plat::win::MessageBoxInfo b;
+    ASSERT_TRUE(Box(&b));
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+    ASSERT_TRUE(d->Type(kQuantity, "5"));  // the next order is being typed when the reply comes
+    ASSERT_TRUE(Box(&b));
+    EXPECT_NE(Utf8(b.text).find("주문단가: 71,500원\n주문수량: 10 주\n"), std::string::npos) << Utf8(b.text);
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+}
+
+TEST_P(OrderEntryTest, ReplyTooShortForTheOrderNumberIsReportedNotRead) {
+    const Screen& s = GetParam();
+    server.setHandler(s.code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+        r.body.assign(20, '1');
+    });
+    Open();
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Type(kQuantity, "10"));
+    ASSERT_TRUE(d->Type(kPrice, "71500"));
+    ASSERT_TRUE(d->Tap(kConfirm));
+    plat::win::MessageBoxInfo b;
+    ASSERT_TRUE(Box(&b));
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+    ASSERT_TRUE(Box(&b));
+    EXPECT_EQ(Utf8(b.text), "ERROR : 수신 데이터 길이 오류 (" + std::to_string(s.code) + ")");
+    ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
+    EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
+    EXPECT_EQ(Text(kQuantity), "10");
+}
+
+// ---- Start, hand-over and the screen's own furniture -------------------------------------------------
+
+TEST_P(OrderEntryTest, PriceHandOverIsShownOnceAndTheRememberedAccountIsShown) {
+    {
+        CPropCE reg;
+        ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
+        reg.SetValue(u"Price", u"71500");
+        reg.SetValue(VX_ACCOUNT_MEMO, u"5555666602");
+    }
+    Open();
+    EXPECT_EQ(Text(kPrice), "71,500");
+    EXPECT_EQ(Text(kAccount), "55556666 - 02");
+    {
+        CPropCE reg;
+        ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
+        EXPECT_EQ(reg.GetLongValue(u"Price"), 0);
+    }
+    Close();
+    Open();
+    EXPECT_EQ(Text(kPrice), "");
+}
+
+TEST_P(OrderEntryTest, ScreenFurnitureOfEachScreen) {
+    const Screen& s = GetParam();
+    size_t mark = server.logSize();
+    Open();
+    EXPECT_EQ(Text(s.titleButton), s.titleText);
+    EXPECT_EQ(Text(kAccount), s.firstEntry);
+    // The base quote of the query: plain, its flags as each screen builds them.
+    simsrv::LogEntry e;
+    ASSERT_TRUE(server.waitForRequest(kStockBase, 3000, &e, mark));
+    EXPECT_EQ(std::string(e.body.begin(), e.body.end()), "005930");
+    const simsrv::Bytes flags = s.packetLayerBase ? simsrv::Bytes{'4', 1, 0, 1, 1, '0', '0', 0, 0}
+                                                  : simsrv::Bytes{'4', 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(simsrv::Bytes(e.header.begin() + 6, e.header.end()), flags);
+    // Another code through the item edit asks for its quote and names it.
+    mark = server.logSize();
+    Set(kCode, u"");
+    ASSERT_TRUE(d->Type(kCode, "00660"));
+    ASSERT_TRUE(server.waitForRequest(kStockBase, 3000, &e, mark));
+    EXPECT_EQ(std::string(e.body.begin(), e.body.end()), "000660");
+    EXPECT_TRUE(WaitFor([&] { return Text(s.nameStatic) == "SK하이닉스"; })) << Text(s.nameStatic);
+    EXPECT_EQ(Focus(), kQuantity);
+    // 지움 empties quantity, price and password.
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Type(kQuantity, "3"));
+    ASSERT_TRUE(d->Type(kPrice, "130000"));
+    ASSERT_TRUE(d->Tap(kClear));
+    EXPECT_EQ(Text(kQuantity) + Text(kPrice) + Text(kPassword), "");
+    // Go-to buttons.
+    ASSERT_TRUE(d->Tap(9706));
+    ASSERT_TRUE(d->Tap(9709));
+    auto opens = OwnerGot(WM_VX_OPEN_SCREEN);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[0].wParam, s.balanceScreen);
+    EXPECT_EQ(opens[1].wParam, 92001u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OrderEntryTest, ::testing::Values(kBuy, kSell),
+                         [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
+
+}  // namespace
