@@ -260,6 +260,9 @@ TEST_F(InquiryTest, ShortPasswordsAndServerRefusalsShowTheirBoxes) {
   EXPECT_EQ(TakeBox(IDOK, &caption), "계좌 비밀번호가 틀립니다.");
   EXPECT_EQ(caption.rfind("주문오류", 0), 0u) << caption;
   EXPECT_EQ(Grid(kGrid).size(), 1u);
+  // The inquiry shows no wait cursor, neither while it travels nor after a refusal.
+  Settled();
+  EXPECT_FALSE(plat::win::WaitCursorShown());
 }
 
 // Only 'Y' means a further page: a page flagged anything else is the last one, its rows shown,
