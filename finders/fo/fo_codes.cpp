@@ -1,5 +1,6 @@
 #include "finders/fo_codes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "vxbase/config_file.h"
@@ -115,8 +116,14 @@ std::string PutCode(const std::string& callCode) {
 }
 
 CString PutName(const CString& callName) {
-  if (callName.IsEmpty()) return CString(u"풋");
-  return CString(u"풋") + callName.Mid(1);
+  // The first two bytes of the name in code page 949 (its first Korean character) become "풋".
+  std::string bytes = callName.ToMultiByte();
+  size_t cut = std::min<size_t>(2, bytes.size());
+  // Where those two bytes end inside a character, the whole of it goes: no half character is kept.
+  if (cut == 2 && !IsLeadByte(static_cast<unsigned char>(bytes[0])) && IsLeadByte(static_cast<unsigned char>(bytes[1])))
+    cut = std::min<size_t>(3, bytes.size());
+  std::string rest = bytes.substr(cut);
+  return CString(u"풋") + CString::FromMultiByte(rest.data(), static_cast<int>(rest.size()));
 }
 
 std::string FuturesPickCode(const FuturesItem& item) {

@@ -85,24 +85,27 @@ BOOL CFOFinderDlg::OnInitDialog() {
   CString optionsPath = CodeFilePath(u"OPTIONS CODE");
   if (optionsPath.IsEmpty() || !ReadDeviceFile(optionsPath, bytes)) {
     AfxMessageBox(u"ReadFile() Error");
-  } else {
-    m_options = ParseOptionsFile(bytes);
-    int shown = std::min<int>(static_cast<int>(m_options.months.size()), kFoMonthButtons);
-    for (int i = 0; i < shown; ++i) {
-      const std::string& month = m_options.months[static_cast<size_t>(i)];
-      SetDlgItemText(kFoMonthButtonIds[i], Wide(month.substr(4, 2)));
+    return FALSE;  // the start ends here: the futures file is not read
+  }
+  m_options = ParseOptionsFile(bytes);
+  // With more than one month the first four month buttons are shown, captioned with the month
+  // digits of months 0-3 (none where the file has fewer months).
+  if (m_options.months.size() > 1) {
+    for (int i = 0; i < kFoShownMonthButtons; ++i) {
+      const size_t m = static_cast<size_t>(i);
+      SetDlgItemText(kFoMonthButtonIds[i], m < m_options.months.size() ? Wide(m_options.months[m].substr(4, 2)) : u"");
       if (CWnd* b = GetDlgItem(kFoMonthButtonIds[i])) b->ShowWindow(SW_SHOW);
     }
-    if (!m_options.months.empty()) SelectMonth(0);
   }
+  if (!m_options.months.empty()) SelectMonth(0);
 
   CString futuresPath = CodeFilePath(u"FUTURES CODE");
   if (futuresPath.IsEmpty() || !ReadDeviceFile(futuresPath, bytes)) {
     AfxMessageBox(u"ReadFile Error");
-  } else {
-    m_futures = ParseFuturesFile(bytes);
-    FillFuturesGrid();
+    return FALSE;
   }
+  m_futures = ParseFuturesFile(bytes);
+  FillFuturesGrid();
   for (int id : {IDC_FO_FUT_TITLE, IDC_FO_OPT_TITLE})
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_SHOW);
   return TRUE;

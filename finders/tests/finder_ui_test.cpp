@@ -439,21 +439,27 @@ TEST_F(FinderTest, ConfirmingWithoutAPickWritesNothing) {
 }
 
 TEST_F(FinderTest, MonthButtonsFollowTheOptionsFile) {
+  // More than one month shows the first four buttons, captioned with the months there are; one
+  // month or none shows no button.
   struct Case {
     const char* name;
     std::u16string file;
-    int buttons;
+    std::vector<std::string> captions;  // of the shown buttons
     size_t rowsOfFirst;
   } cases[] = {
-      {"two months", u"201C3160 2 200703     160.00 콜 0703 160.0\r\n201C4160 2 200704     160.00 콜 0704 160.0\r\n", 2,
-       1},
+      {"two months", u"201C3160 2 200703     160.00 콜 0703 160.0\r\n201C4160 2 200704     160.00 콜 0704 160.0\r\n",
+       {"03", "04", "", ""}, 1},
       {"three months",
        u"201C3160 2 200703     160.00 콜\r\n201C3162 2 200703     162.50 콜\r\n"
        u"201C4160 2 200704     160.00 콜\r\n201C5160 2 200705     160.00 콜\r\n",
-       3, 2},
-      {"one month", u"201C3160 2 200703     160.00 콜\r\n", 1, 1},
-      {"empty", u"", 0, 0},
-      {"puts only", u"301C3160 3 200703     160.00 풋\r\n", 0, 0},
+       {"03", "04", "05", ""}, 2},
+      {"five months",
+       u"201C3160 2 200703     160.00 콜\r\n201C4160 2 200704     160.00 콜\r\n201C5160 2 200705     160.00 콜\r\n"
+       u"201C6160 2 200706     160.00 콜\r\n201C9160 2 200709     160.00 콜\r\n",
+       {"03", "04", "05", "06"}, 1},
+      {"one month", u"201C3160 2 200703     160.00 콜\r\n", {}, 1},
+      {"empty", u"", {}, 0},
+      {"puts only", u"301C3160 3 200703     160.00 풋\r\n", {}, 0},
   };
   OpenScreen();
   for (const Case& c : cases) {
@@ -461,7 +467,17 @@ TEST_F(FinderTest, MonthButtonsFollowTheOptionsFile) {
     WriteDevice("Program Files/Quorvan/Code/options_code.dat", c.file);
     ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
     const int ids[] = {1003, 1013, 1014, 1015, 1016, 1017};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(Visible(ids[i]), i < c.buttons) << ids[i];
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(Visible(ids[i]), i < c.captions.size()) << ids[i];
+      if (i < c.captions.size()) {
+        EXPECT_EQ(Text(ids[i]), c.captions[i]) << ids[i];
+      }
+    }
+    // A button without a month selects none: the first month's series stay.
+    if (c.captions.size() == 4 && c.captions[3].empty()) {
+      ASSERT_TRUE(d->Tap(1015));
+      EXPECT_EQ(GridRows(1102).size(), c.rowsOfFirst);
+    }
     EXPECT_EQ(GridRows(1102).size(), c.rowsOfFirst);
     // A tap below the last series picks nothing: confirming says so.
     std::string line = TreeOf("1102").front();
@@ -475,18 +491,31 @@ TEST_F(FinderTest, MonthButtonsFollowTheOptionsFile) {
   }
 }
 
+// A code file that cannot be read ends the start with its box: without the options file the
+// futures file is not read either (one box), without the futures file the options stay listed.
 TEST_F(FinderTest, MissingCodeFilesAreReported) {
-  fs::remove(root + "/Program Files/Quorvan/Code/options_code.dat");
-  fs::remove(root + "/Program Files/Quorvan/Code/futures_code.dat");
+  const std::string code = root + "/Program Files/Quorvan/Code/";
+  fs::remove(code + "futures_code.dat");
   OpenScreen();
   ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
   plat::win::MessageBoxInfo box;
   ASSERT_TRUE(d->PendingBox(&box));
-  EXPECT_EQ(Utf8(box.text), "ReadFile() Error");
-  ASSERT_TRUE(d->Answer(IDOK));
-  ASSERT_TRUE(d->PendingBox(&box));
   EXPECT_EQ(Utf8(box.text), "ReadFile Error");
   ASSERT_TRUE(d->Answer(IDOK));
+  EXPECT_TRUE(GridRows(1101).empty());
+  EXPECT_EQ(GridRows(1102).size(), 21u);
+  EXPECT_TRUE(Visible(1003));
+  EXPECT_FALSE(Visible(1006));  // the futures title
+  ASSERT_TRUE(d->Tap(IDCANCEL));
+  EXPECT_FALSE(Exists("1102"));
+
+  fs::remove(code + "options_code.dat");
+  ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
+  ASSERT_TRUE(d->PendingBox(&box));
+  EXPECT_EQ(Utf8(box.text), "ReadFile() Error");
+  ASSERT_TRUE(d->Answer(IDOK));
+  d->Settle();
+  EXPECT_FALSE(d->PendingBox(&box)) << Utf8(box.text);
   EXPECT_TRUE(GridRows(1101).empty());
   EXPECT_TRUE(GridRows(1102).empty());
   EXPECT_FALSE(Visible(1003));

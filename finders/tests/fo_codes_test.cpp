@@ -128,7 +128,10 @@ TEST(OptionsFile, ShortAndEmptyLines) {
 TEST(HandOver, PutCodesNamesAndFuturesCodes) {
   EXPECT_EQ(finders::PutCode("201C3160"), "301C3160");
   EXPECT_EQ(finders::PutName(CString(u"콜 0703 160.0")).str(), u"풋 0703 160.0");
-  EXPECT_EQ(finders::PutName(CString(u"C 0703")).str(), u"풋 0703");
+  // The first two bytes go, whatever they hold; never half a character.
+  EXPECT_EQ(finders::PutName(CString(u"C 0703")).str(), u"풋0703");
+  EXPECT_EQ(finders::PutName(CString(u"C콜 0703")).str(), u"풋 0703");
+  EXPECT_EQ(finders::PutName(CString(u"C")).str(), u"풋");
   EXPECT_EQ(finders::PutName(CString()).str(), u"풋");
   FuturesItem plain{"101C3000", '1', "200703", "x"};
   FuturesItem spread{"401C3C6S", '4', "200703", "y"};

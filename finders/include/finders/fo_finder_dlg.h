@@ -24,6 +24,8 @@ constexpr int IDC_FO_OPT_GRID = 1102;
 constexpr int kFoMonthButtons = 6;
 // Month positions 0..5.
 constexpr int kFoMonthButtonIds[kFoMonthButtons] = {1003, 1013, 1014, 1015, 1016, 1017};
+// The buttons shown at start (the first four); the last two select months 4 and 5 when tapped.
+constexpr int kFoShownMonthButtons = 4;
 
 class CFOFinderDlg : public CDialog {
  public:

@@ -329,9 +329,17 @@ void CVXScreenDlg::SetItemCodeField(int flag) {
   CString text;
   if (CWnd* combo = GetDlgItem(IDC_ITEM_COMBO)) combo->GetWindowText(text);
   std::string mb = text.ToMultiByte();
+  char before[sizeof m_szItemCode];
+  std::memcpy(before, m_szItemCode, sizeof before);
   std::memset(m_szItemCode, 0, sizeof m_szItemCode);
   m_szItemCode[0] = '0';
   std::memcpy(m_szItemCode + 1, mb.data(), std::min<size_t>(mb.size(), 5));
+  // The name shown belongs to the item before: it goes until the new item's quote brings its own,
+  // so that an order confirmed meanwhile never names another item than its code.
+  if (NameFollowsCode() && std::memcmp(before, m_szItemCode, sizeof before) != 0) {
+    SetDlgItemText(kItemName, u"");
+    if (m_config.itemNameStatic) SetDlgItemText(m_config.itemNameStatic, u"");
+  }
   if (flag) {
     CString field = CString::FromMultiByte(m_szItemCode, static_cast<int>(std::strlen(m_szItemCode)));
     if (field.GetLength() == 6) SetItemCode(field.Right(5), IDC_ITEM_COMBO);
@@ -385,7 +393,33 @@ BOOL CVXScreenDlg::SendPacket(const unsigned char* packet, int length) {
     if (m_config.reportSendFailure && GetWndOwner()) ::SendMessage(GetWndOwner(), WM_VX_SEND_FAILED, 0, 0);
     return FALSE;
   }
+  NoteBaseAsked(packet, length);
   return TRUE;
+}
+
+void CVXScreenDlg::NoteBaseAsked(const unsigned char* packet, int length) {
+  // A base quote travels plain, its body the 6-byte item-code field, whichever way it was built.
+  if (length < TR_HEADER_SIZE + 6 || TrGetU16(packet + 4) != TR_STOCK_BASE || packet[13] != 0) return;
+  if (m_baseAskedCount == kBaseAskedMax) {
+    std::memmove(m_baseAsked, m_baseAsked + 1, sizeof m_baseAsked[0] * (kBaseAskedMax - 1));
+    --m_baseAskedCount;
+  }
+  AskedBase& a = m_baseAsked[m_baseAskedCount++];
+  std::memcpy(a.code, packet + TR_HEADER_SIZE, sizeof a.code);
+  a.socket = g_socket;
+}
+
+bool CVXScreenDlg::BaseAnswersItem() {
+  // Requests of a connection that has been replaced are never answered.
+  int kept = 0;
+  for (int i = 0; i < m_baseAskedCount; ++i)
+    if (m_baseAsked[i].socket == g_socket) m_baseAsked[kept++] = m_baseAsked[i];
+  m_baseAskedCount = kept;
+  if (m_baseAskedCount == 0) return !NameFollowsCode();
+  bool current = std::memcmp(m_baseAsked[0].code, m_szItemCode, sizeof m_baseAsked[0].code) == 0;
+  std::memmove(m_baseAsked, m_baseAsked + 1, sizeof m_baseAsked[0] * static_cast<size_t>(m_baseAskedCount - 1));
+  --m_baseAskedCount;
+  return current || !NameFollowsCode();
 }
 
 BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int bodyLen) {
@@ -615,6 +649,8 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; !own && i < m_config.replyCodeCount; ++i) own = m_config.replyCodes[i] == code;
     if (!own) return 0;
   }
+  // A base quote asked for an item the screen no longer shows is not shown.
+  const bool baseForItem = TrGetU16(packet + 4) == TR_STOCK_BASE ? BaseAnswersItem() : true;
   if (TakeTie(TrGetU16(packet + 4)) == Tie::Stale) {
     // Asked for another account than the one now chosen: not shown, whatever it holds.
     if (m_tiedCount == 0) {
@@ -634,11 +670,15 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     int bodyLen = static_cast<int>(total) - TR_HEADER_SIZE;
     if (packet[11] != '0' || packet[12] != '0') {
       Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
+    } else if (code == TR_STOCK_BASE && !baseForItem) {
+      // An earlier item's quote: the current item's own is still to come.
     } else if (code == TR_STOCK_BASE) {
-      if (!PrintStockBase(body, bodyLen))
+      if (!PrintStockBase(body, bodyLen)) {
         ReportShortReply(code);
-      else
+      } else {
         ShowItemName(body, bodyLen);
+        OnBaseQuote(body, bodyLen);
+      }
     } else {
       OnReply(code, body, bodyLen);
     }
@@ -677,10 +717,14 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (code == TR_STOCK_BASE) {
-    if (!PrintStockBase(m_recv, len))
+    if (!baseForItem) return 1;
+    // A reply shorter than its record fills nothing: neither the strip nor the screen's fields.
+    if (!PrintStockBase(m_recv, len)) {
       ReportShortReply(code);
-    else
-      ShowItemName(m_recv, len);
+      return 0;
+    }
+    ShowItemName(m_recv, len);
+    OnBaseQuote(m_recv, len);
   } else {
     OnReply(code, m_recv, len);
   }

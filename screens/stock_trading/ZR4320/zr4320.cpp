@@ -75,6 +75,7 @@ vxskel::ScreenConfig MakeConfig() {
   c.finderCount = std::size(kFinders);
   // A modification that never left is reported like any other failed send.
   c.reportSendFailure = true;
+  c.fixedSocketText = true;
   return c;
 }
 const vxskel::ScreenConfig kConfig = MakeConfig();

@@ -214,8 +214,6 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
     if (code != kTrInquiry) return;
-    KillTimer(vxskel::kReplyTimer);
-    EndWaitCursor();
     namespace q = vxtr::inquiry;
     vxwire::Reader reply(body, len);
     if (reply.Size() < static_cast<size_t>(q::kRecordsAt)) {
@@ -245,12 +243,12 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
   }
 
  private:
-  // The page and its `n` rows are what their layout says: next flag, a row count that is not
-  // negative, item code and order number digits, name and order kind text. Only such rows
-  // are shown and can be handed to the modify and cancel screens.
+  // The page and its `n` rows are what their layout says: a row count that is not negative,
+  // item code and order number digits, name and order kind text. Only such rows are shown and
+  // can be handed to the modify and cancel screens. The next-page flag is read as 'Y' or not.
   static bool ReplySound(const vxwire::Reader& reply, int n) {
     namespace q = vxtr::inquiry;
-    if (!vxskel::IsNextFlag(reply.Char(q::kNext)) || reply.SignedByte(q::kCount) < 0) return false;
+    if (reply.SignedByte(q::kCount) < 0) return false;
     for (int i = 0; i < n; ++i) {
       vxwire::Reader row = reply.Record(q::kRecordsAt, q::kRecordSize, i);
       if (!row.IsDigits(q::kCode) || !row.IsDigits(q::kNumber) || !row.IsText(q::kName) || !row.IsText(q::kKind))
@@ -317,7 +315,7 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
           .Char(q::kFilter, static_cast<char>(m_filter))
           .Byte(q::kPage, static_cast<uint8_t>(m_page))
           .Byte(q::kRows, kRowsPerPage);
-      if (w.Ok() && SendForAccount(kTrInquiry, body, q::kRequestSize)) StartWaitCursor();
+      if (w.Ok()) SendForAccount(kTrInquiry, body, q::kRequestSize);
       std::memset(body, 0, sizeof body);
     }
     std::fill(pw.begin(), pw.end(), '\0');
@@ -347,6 +345,7 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
 
   void HandOver(bool modify) {
     if (!m_replied) return;
+    // No pick, no order to hand over: said so (the handheld named it an ECN order, or opened ECN cancel).
     if (!m_picked) {
       MessageBox(u"정정/취소할 주문을 선택하세요", u"", MB_OK);
       return;

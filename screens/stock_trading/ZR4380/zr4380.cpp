@@ -248,6 +248,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
       f.quantity.assign(1, '0');  // (assigning the literal trips a false -Wrestrict in GCC 12)
     } else {
       // A part cancel names how many; a value that would not travel as shown is refused.
+      // A part with no quantity would leave the server to guess how much to cancel.
       if (quantity.IsEmpty()) return Refuse(u"취소수량을 입력하세요", kQuantity);
       CString plain = quantity;
       plain.Remove(u',');

@@ -7,6 +7,7 @@
 // Money leaves the account here, so the key is bound to what it was asked for: the account, the
 // receiver, the receiving account number and the amount. Any change of these drops the key and
 // the name, "송  금" needs a key for exactly the inputs on the screen, and a key is used once.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -146,7 +147,6 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       // Another account: nothing of the last one stays (the skeleton empties the password,
       // and replies still to come for the last one are dropped).
       DropKey();
-      m_asked = Inputs{};
       SetDlgItemText(kWithdrawable, u"");
       SetDlgItemText(kAmount, u"");
       SetDlgItemText(kBankAccount, u"");
@@ -180,8 +180,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   afx_msg LRESULT OnTransferPacket(WPARAM wParam, LPARAM lParam) {
     const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
     uint16_t code = packet ? TrGetU16(packet + 4) : 0;
-    bool inquiry = code == kTrInquiry || code == kTrFollowUp;
-    if (inquiry && m_inquiries > 0) --m_inquiries;
+    if (code == kTrInquiry || code == kTrFollowUp) TakeInquiry();
+    if (code == kTrReceivers || code == kTrWithdrawable || code == kTrTransfer) Answered(code);
     LRESULT r = CVXScreenDlg::OnVxPacket(wParam, lParam);
     if (code == TR_STOCK_BASE && r) {
       if (CWnd* w = GetDlgItem(kPassword)) w->SetFocus();
@@ -190,9 +190,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       // transfer starts with a new receiver inquiry.
       DropKey();
       SetDlgItemText(kPassword, u"");
-    } else if (inquiry && r == 0 && m_inquiries == 0) {
-      m_asked = Inputs{};  // refused: nothing to follow up
     }
+    m_answerFor = Inputs{};
     return r;
   }
 
@@ -236,11 +235,17 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     return false;
   }
   bool CheckAccountAndPassword(std::string& account, CString& password) {
+    if (!CheckAccount(account, password)) return false;
+    if (password.GetLength() < 4 || password.ToMultiByte().size() > kPasswordBytes)
+      return Refuse(u"비밀번호를 확인하세요", kPassword);
+    return true;
+  }
+  // The inquiries take the password as typed, and the server answers a wrong one; only an account
+  // that is no account number cannot be put into a request.
+  bool CheckAccount(std::string& account, CString& password) {
     account = AccountDigits();
     if (account.empty()) return Refuse(u"계좌번호를 확인하세요", kAccount);
     GetDlgItemText(kPassword, password);
-    if (password.GetLength() < 4 || password.ToMultiByte().size() > kPasswordBytes)
-      return Refuse(u"비밀번호를 확인하세요", kPassword);
     return true;
   }
   bool CheckTransferInputs(const Inputs& in) {
@@ -316,7 +321,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   void OnAskReceivers() {
     std::string account;
     CString password;
-    if (!CheckAccountAndPassword(account, password)) return;
+    if (!CheckAccount(account, password)) return;
     namespace t = vxtr::transfer;
     unsigned char body[t::kReceiversRequestSize];
     vxwire::Writer w(body);
@@ -327,16 +332,16 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     unsigned char body2[t::kWithdrawableRequestSize];
     std::memcpy(body2, body, sizeof body2);
     // Both answers belong to this account: they are shown only while it is still chosen.
-    SendForAccount(kTrReceivers, body, sizeof body);
+    if (SendForAccount(kTrReceivers, body, sizeof body)) NoteOther(kTrReceivers);
     std::memset(body, 0, sizeof body);  // it held the password
-    SendForAccount(kTrWithdrawable, body2, sizeof body2);
+    if (SendForAccount(kTrWithdrawable, body2, sizeof body2)) NoteOther(kTrWithdrawable);
     std::memset(body2, 0, sizeof body2);
   }
 
   void OnAskReceiver() {
     std::string account;
     CString password;
-    if (!CheckAccountAndPassword(account, password)) return;
+    if (!CheckAccount(account, password)) return;
     Inputs in = Current();
     if (!CheckTransferInputs(in)) {
       Wipe(password);
@@ -350,21 +355,71 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     Wipe(password);
     w.Text(t::kInquiryBank, in.bank).Text(t::kInquiryNumber, in.number).Digits(t::kInquiryAmount, in.amount);
     if (!w.Ok()) return;
-    m_asked = in;
-    if (Send(kTrInquiry, body, sizeof body)) ++m_inquiries;
+    if (Send(kTrInquiry, body, sizeof body)) NoteInquiry(in);
   }
 
-  void SendFollowUp(const unsigned char* reply) {
+  void SendFollowUp(const unsigned char* reply, const Inputs& asked) {
     namespace t = vxtr::transfer;
     unsigned char body[t::kFollowUpRequestSize];
     vxwire::Writer w(body);
-    w.Digits(vxtr::kAccount, m_asked.account)
-        .Text(t::kFollowUpBank, m_asked.bank)
-        .Text(t::kFollowUpNumber, m_asked.number)
-        .Digits(t::kFollowUpAmount, m_asked.amount)
+    w.Digits(vxtr::kAccount, asked.account)
+        .Text(t::kFollowUpBank, asked.bank)
+        .Text(t::kFollowUpNumber, asked.number)
+        .Digits(t::kFollowUpAmount, asked.amount)
         .Raw(t::kFollowUpMark, reply + t::kInquiryReplyMark.at);
     if (!w.Ok()) return;
-    if (Send(kTrFollowUp, body, sizeof body)) ++m_inquiries;
+    if (Send(kTrFollowUp, body, sizeof body)) NoteInquiry(asked);
+  }
+
+  // ---- Inquiries in flight ----
+
+  void NoteInquiry(const Inputs& in) {
+    if (m_inflightCount == kInflightMax) {
+      std::move(m_inflight + 1, m_inflight + kInflightMax, m_inflight);
+      --m_inflightCount;
+    }
+    m_inflight[m_inflightCount++] = Asked{in, vxskel::ModuleSocket(), m_seq++};
+  }
+  // The other requests in flight (2420, 2421, 2425): their answers tell which inquiries are over.
+  void NoteOther(uint16_t code) {
+    if (m_othersCount == kInflightMax) {
+      std::move(m_others + 1, m_others + kInflightMax, m_others);
+      --m_othersCount;
+    }
+    m_others[m_othersCount++] = Other{code, vxskel::ModuleSocket(), m_seq++};
+  }
+  // An answer to one of the other requests: on one connection answers come in the order of the
+  // requests, so every request sent before it has had its answer, or never will.
+  void Answered(uint16_t code) {
+    const SOCKET now = vxskel::ModuleSocket();
+    int at = 0;
+    while (at < m_othersCount && (m_others[at].code != code || m_others[at].socket != now)) ++at;
+    if (at == m_othersCount) return;
+    const uint32_t seq = m_others[at].seq;
+    std::move(m_others + at + 1, m_others + m_othersCount, m_others);
+    m_othersCount -= at + 1;
+    int kept = 0;
+    for (int i = 0; i < m_inflightCount; ++i)
+      if (m_inflight[i].socket != now || m_inflight[i].seq > seq) m_inflight[kept++] = m_inflight[i];
+    m_inflightCount = kept;
+  }
+  // An answer to 2422 or 2423 has come: the inputs it answers go into m_answerFor, or none when
+  // that cannot be told. Answers come in the order of the inquiries, so it answers the oldest one
+  // unanswered, unless an answer was lost on the way; then it may answer any later one. Its key
+  // is taken only when every inquiry it may answer asked for the same inputs: an inquiry left
+  // without answer never blocks the next, and a key never serves another receiver or amount.
+  void TakeInquiry() {
+    m_answerFor = Inputs{};
+    int kept = 0;
+    for (int i = 0; i < m_inflightCount; ++i)  // a connection that was replaced answers nothing more
+      if (m_inflight[i].socket == vxskel::ModuleSocket()) m_inflight[kept++] = m_inflight[i];
+    m_inflightCount = kept;
+    if (m_inflightCount == 0) return;
+    bool same = true;
+    for (int i = 1; i < m_inflightCount; ++i) same = same && m_inflight[i].in == m_inflight[0].in;
+    if (same) m_answerFor = m_inflight[0].in;
+    std::move(m_inflight + 1, m_inflight + m_inflightCount, m_inflight);
+    --m_inflightCount;
   }
 
   void OnSend() {
@@ -401,7 +456,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       // A key goes out once: a second tap needs a new receiver inquiry.
       m_keyValid = false;
       std::memset(m_key, 0, sizeof m_key);
-      if (w.Ok()) Send(kTrTransfer, body, sizeof body);
+      if (w.Ok() && Send(kTrTransfer, body, sizeof body)) NoteOther(kTrTransfer);
     }
     Wipe(password);
     SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
@@ -452,18 +507,15 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
 
   void TakeInquiryReply(uint16_t code, const unsigned char* body, int len) {
     if (len < 11) return ReportShortReply(code);
-    // Only the answer to the last inquiry holds the key the server will accept.
-    if (m_inquiries > 0) return;
-    Inputs asked = m_asked;
-    m_asked = Inputs{};
-    // An answer for inputs that have changed since the question is of no use.
+    Inputs asked = m_answerFor;
+    m_answerFor = Inputs{};
+    // An answer for inputs that have changed since the question, or that cannot be told, is of no use.
     if (asked.account.empty() || !(asked == Current())) return;
     namespace t = vxtr::transfer;
     vxwire::Reader r(body, len);
     if (code == kTrInquiry && r.Char(t::kInquiryState) == '2') {
       if (!r.Has(t::kInquiryReplyMark)) return ReportShortReply(code);
-      m_asked = asked;
-      SendFollowUp(body);
+      SendFollowUp(body, asked);
       return;
     }
     // The receiver's name is shown and confirmed before money leaves: it must be text.
@@ -502,10 +554,26 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   unsigned char m_key[10] = {};  // 9 key bytes and the flag byte
   bool m_keyValid = false;
   Inputs m_keyFor;     // what the key was given for
-  Inputs m_asked;      // what the receiver inquiry in flight asked for
   std::string m_name;  // the receiver's name from the bank, code page 949
   bool m_inAmount = false;
-  int m_inquiries = 0;  // receiver inquiries (2422, 2423) not yet answered
+  // Receiver inquiries (2422, 2423) not yet answered, oldest first, with the connection each went on.
+  struct Asked {
+    Inputs in;
+    SOCKET socket = INVALID_SOCKET;
+    uint32_t seq = 0;  // order of sending among all the screen's requests
+  };
+  static constexpr int kInflightMax = 8;
+  Asked m_inflight[kInflightMax];
+  int m_inflightCount = 0;
+  struct Other {
+    uint16_t code = 0;
+    SOCKET socket = INVALID_SOCKET;
+    uint32_t seq = 0;
+  };
+  Other m_others[kInflightMax];
+  int m_othersCount = 0;
+  uint32_t m_seq = 0;
+  Inputs m_answerFor;  // what the answer being handled answers (empty: not to be used)
 
   DECLARE_MESSAGE_MAP()
 };

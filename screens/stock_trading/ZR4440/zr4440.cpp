@@ -192,7 +192,9 @@ class CZR4440Dlg : public vxskel::CVXScreenDlg {
     vxwire::Reader reply(body, len);
     if (reply.Size() < static_cast<size_t>(a::kRecordsAt)) return ReportShortReply(code);
     int n = vxskel::RecordsHeld(reply.SignedByte(a::kCount), len, a::kRecordsAt, a::kRecordSize);
-    bool sound = vxskel::IsNextFlag(reply.Char(a::kNext)) && reply.SignedByte(a::kCount) >= 0;
+    // Only 'Y' means a further page: any other flag is the last page, whose rows are shown. A
+    // page is refused whole only when its count or a row cannot be read.
+    bool sound = reply.SignedByte(a::kCount) >= 0;
     for (int i = 0; sound && i < n; ++i) sound = RecordSound(reply.Record(a::kRecordsAt, a::kRecordSize, i));
     if (!sound) return ReportBadReply(code);
 

@@ -140,10 +140,9 @@ void CChangeOrderDlg::ApplyKindAndType() {
   bool takesPrice = kTypes[m_type].takesPrice;
   SetEditOpen(kQuantity, part, false);
   SetEditOpen(kPrice, takesPrice, true);
-  if (takesPrice) {
-    UINT next = part ? kQuantity : kPrice;
-    if (CWnd* w = GetDlgItem(static_cast<int>(next))) w->SetFocus();
-  }
+  // A closed quantity edit takes no focus: with 잔량 the focus stays where it was.
+  if (takesPrice)
+    if (CWnd* w = GetDlgItem(kQuantity)) w->SetFocus();
 }
 
 void CChangeOrderDlg::OnCheckBox(int id) {
@@ -207,6 +206,7 @@ void CChangeOrderDlg::ClearInput() {
     SetDlgItemText(kPassword, u"");
     if (CWnd* p = GetDlgItem(kPrice); p && p->IsWindowEnabled()) p->SetWindowText(u"");
   }
+  // A closed edit keeps its "0": emptied, it would be refused as missing and cannot be typed into.
   if (CWnd* q = GetDlgItem(kQuantity); q && q->IsWindowEnabled()) q->SetWindowText(u"");
 }
 
@@ -253,7 +253,7 @@ void CChangeOrderDlg::ConfirmAndSend() {
     if (!part) {
       quantity = u"0";
       f.quantity.assign(1, '0');
-    } else if (quantity.IsEmpty()) {
+    } else if (quantity.IsEmpty()) {  // a part with no quantity would leave the server to guess how much
       return Refuse(u"취소수량을 입력하세요", kQuantity);
     } else if (!DigitsForBody(quantity, kQuantityDigits, f.quantity)) {
       return Refuse(u"취소수량은 9,999,999주까지 숫자로 입력하세요", kQuantity);

@@ -258,14 +258,12 @@ LRESULT COrderEntryDlg::OnOrderPacket(WPARAM wParam, LPARAM lParam) {
   }
   LRESULT result = OnVxPacket(wParam, lParam);
   m_replyFor = -1;
-  // A base quote that was shown (so it held a whole record) offers its price for the order.
-  if (m_screen.priceFromBase && result == 1 && TrGetU16(packet + 4) == TR_STOCK_BASE) {
-    if (!Config().plainReplies)
-      FillPriceFromBase(m_recv);
-    else
-      FillPriceFromBase(lParam ? reinterpret_cast<const unsigned char*>(lParam) : packet + TR_HEADER_SIZE);
-  }
   return result;
+}
+
+void COrderEntryDlg::OnBaseQuote(const unsigned char* body, int len) {
+  // Only a whole record of the item on the screen offers its price for the order.
+  if (m_screen.priceFromBase && len >= static_cast<int>(sizeof(BASE_DATA_4101))) FillPriceFromBase(body);
 }
 
 void COrderEntryDlg::FillPriceFromBase(const unsigned char* body) {

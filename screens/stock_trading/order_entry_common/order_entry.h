@@ -114,6 +114,7 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   void OnInitScreen() override;
   void OnQuery() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
+  void OnBaseQuote(const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:

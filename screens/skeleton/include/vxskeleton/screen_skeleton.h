@@ -150,6 +150,9 @@ class CVXScreenDlg : public CVXDlg {
   virtual void OnReply(uint16_t code, const unsigned char* body, int len) { (void)code, (void)body, (void)len; }
   // After the account list has been filled and the item code set up.
   virtual void OnInitScreen() {}
+  // A base quote 4101 that was shown whole and answers the request for the screen's current item:
+  // what a screen takes from it besides the strip and the name.
+  virtual void OnBaseQuote(const unsigned char* body, int len) { (void)body, (void)len; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -239,6 +242,22 @@ class CVXScreenDlg : public CVXDlg {
   void OnNumberChange(const NumberEdit& edit);
   void ShowItemName(const unsigned char* body, int len);
   void BoxCp949(const char* text, const char* caption, UINT type);
+
+  // The base quotes asked for and not yet answered, oldest first: the item each asked for and the
+  // socket it went out on. The reply names no item; replies come in the order of the requests.
+  struct AskedBase {
+    char code[6];
+    SOCKET socket;
+  };
+  static constexpr int kBaseAskedMax = 8;
+  AskedBase m_baseAsked[kBaseAskedMax] = {};
+  int m_baseAskedCount = 0;
+  // True on the screens whose item code is typed into edit 9909 and confirmed with its name.
+  bool NameFollowsCode() const { return m_config.chain == ItemChain::Edit || m_config.chain == ItemChain::EcnDirect; }
+  void NoteBaseAsked(const unsigned char* packet, int length);
+  // Takes the oldest base quote asked for; true when it was asked for the current item (always
+  // true on screens whose name does not follow a typed code).
+  bool BaseAnswersItem();
 
   // Requests sent with SendForAccount and not yet answered, oldest first.
   enum class Tie { Untied, Current, Stale };

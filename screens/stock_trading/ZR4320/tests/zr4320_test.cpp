@@ -1,6 +1,8 @@
 // The stock order modify screen ZR4320 driven as a user drives it against the simulated trading
 // server: which fields the kind and type open, the 2320 bodies as the server deciphers them, the
 // result with the new order number, refused input, the pick record taken once, a failed send.
+#include <atomic>
+
 #include "change_fixture.h"
 #include "pick_record.h"
 
@@ -65,7 +67,8 @@ TEST_F(ModifyTest, KindAndTypeTogetherDecideTheOpenFields) {
     int focus;  // 0: not checked
   } cases[] = {
       {0, 0, true, "5", true, "", kQuantity}, {0, 1, true, "5", false, "0", 0},  {0, 2, true, "5", true, "", kQuantity},
-      {1, 0, false, "0", true, "", kPrice},   {1, 1, false, "0", false, "0", 0}, {1, 2, false, "0", true, "", kPrice},
+      // A closed quantity edit takes no focus: it stays on the type just picked.
+      {1, 0, false, "0", true, "", kType},    {1, 1, false, "0", false, "0", 0}, {1, 2, false, "0", true, "", kType},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type));
@@ -304,6 +307,49 @@ TEST_F(ModifyTest, ClearEmptiesTheOrderFields) {
   Fill("10001", "10", "70000");
   ASSERT_TRUE(d->Tap(kClear));
   EXPECT_EQ(Text(kTarget) + Text(kQuantity) + Text(kPrice) + Text(kPassword), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The socket-status box of this screen: one text for every status, caption "오류 메시지"; then the
+// owner is asked to end the program.
+TEST_F(ModifyTest, SocketStatusShowsTheGeneralTextWhateverTheStatus) {
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4320"));
+  for (WPARAM status : {WPARAM(1900), WPARAM(1901), WPARAM(7)}) {
+    SCOPED_TRACE(status);
+    ClearOwnerLog();
+    d->Ui([&] { PostMessage(dlg, WM_VX_SOCKET_STATUS, status, 0); });
+    ExpectBox("통신상의 문제로 연결이 끊어졌습니다. 재접속하시기 바랍니다.", IDOK, "오류 메시지");
+    EXPECT_TRUE(WaitFor([&] { return OwnerGot(WM_VX_EXIT_APP).size() == 1; }));
+  }
+}
+
+// Between a code change and the new item's quote the confirmation names no item; a quote asked
+// for an item left meanwhile shows nothing; the new item's own quote brings its name.
+TEST_F(ModifyTest, TheConfirmationNamesOnlyTheItemOfItsCode) {
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4320"));
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  simsrv::Handler quote = simsrv::DefaultHandlers().at(4101);
+  server.setHandler(4101, [gate, quote](simsrv::HandlerContext& ctx, const simsrv::Request& req, simsrv::Reply& r) {
+    for (int i = 0; i < 1000 && !gate->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    quote(ctx, req, r);
+  });
+  Fill("10001", "10", "70000");
+  SetText(kCode, "00660");  // its quote waits at the server
+  EXPECT_EQ(Text(1002), "");
+  SetText(kCode, "35720");  // and this one behind it
+  ASSERT_TRUE(d->Tap(kConfirm));
+  std::string box = TakeBox(IDCANCEL);
+  EXPECT_NE(box.find("종목코드: 35720\n종 목  명: \n"), std::string::npos) << box;
+  gate->store(true);
+  Settled();
+  EXPECT_EQ(Text(9903), "카카오");
+  EXPECT_EQ(Text(1002), "카카오");
+  ASSERT_TRUE(d->Tap(kConfirm));
+  box = TakeBox(IDCANCEL);
+  EXPECT_NE(box.find("종목코드: 35720\n종 목  명: 카카오\n"), std::string::npos) << box;
 }
 
 }  // namespace

@@ -260,6 +260,38 @@ TEST_F(InquiryTest, ShortPasswordsAndServerRefusalsShowTheirBoxes) {
   EXPECT_EQ(TakeBox(IDOK, &caption), "계좌 비밀번호가 틀립니다.");
   EXPECT_EQ(caption.rfind("주문오류", 0), 0u) << caption;
   EXPECT_EQ(Grid(kGrid).size(), 1u);
+  // The inquiry shows no wait cursor, neither while it travels nor after a refusal.
+  Settled();
+  EXPECT_FALSE(plat::win::WaitCursorShown());
+}
+
+// Only 'Y' means a further page: a page flagged anything else is the last one, its rows shown,
+// and "다음" then turns itself off and asks for nothing.
+TEST_F(InquiryTest, APageFlaggedOtherThanYIsTheLastPage) {
+  static std::atomic<char> flag{'N'};  // read by the server's thread
+  server.setHandler(kInquiry, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.body.assign(15 + 66, 0);
+    r.body[12] = static_cast<uint8_t>(flag.load());
+    r.body[13] = 1;
+    std::memcpy(&r.body[15], "05930", 5);
+    r.body[15 + 15] = 'X';
+    std::memcpy(&r.body[15 + 60], "12345", 5);
+  });
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4340"));
+  ASSERT_TRUE(d->Type(kPassword, "0000"));
+  for (char f : {' ', '\0', 'n', 'X'}) {
+    SCOPED_TRACE(testing::Message() << "flag " << static_cast<int>(f));
+    flag = f;
+    ASSERT_TRUE(d->Tap(kFirst));
+    Settled();
+    EXPECT_TRUE(NoBox());
+    EXPECT_EQ(Numbers(), std::vector<std::string>{"12345"});
+    EXPECT_TRUE(Enabled(kNext));
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Tap(kNext));
+    EXPECT_FALSE(Enabled(kNext));
+    EXPECT_TRUE(NoneSince(kInquiry, mark));
+  }
 }
 
 TEST_F(InquiryTest, AReplyHoldingFewerRowsThanItCountsShowsOnlyThoseItHolds) {

@@ -1,6 +1,9 @@
 // The ECN sell and buy screens driven as a user drives them against the simulated trading server:
 // orders as typed and confirmed with the bodies the server deciphers and its book after them, the
 // price filled from each base quote, an item picked from the list ordered as shown, refused input.
+#include <atomic>
+#include <cstring>
+
 #include "ecn_fixture.h"
 
 namespace {
@@ -276,6 +279,58 @@ TEST_P(EcnOrderTest, TheEcnFinderPickIsTheItemOrdered) {
     ASSERT_EQ(quotes.size(), 2u);
     for (const auto& q : quotes) EXPECT_EQ(q.plain, B("035720"));
   }
+}
+
+// Between a code change and the new item's quote the confirmation names no item and the price
+// is not the new item's; a quote asked for an item left meanwhile fills nothing; the new item's
+// own quote brings its name and price.
+TEST_P(EcnOrderTest, TheConfirmationNamesOnlyTheItemOfItsCode) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreen());
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  simsrv::Handler quote = simsrv::DefaultHandlers().at(4101);
+  server.setHandler(4101, [gate, quote](simsrv::HandlerContext& ctx, const simsrv::Request& req, simsrv::Reply& r) {
+    for (int i = 0; i < 1000 && !gate->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    quote(ctx, req, r);
+  });
+  ASSERT_TRUE(d->Type(kPassword, "0000"));
+  SetText(kCode, "00660");  // its quote waits at the server
+  EXPECT_EQ(Text(kName), "");
+  SetText(kCode, "35720");  // and this one behind it
+  SetText(kQuantity, "5");
+  ASSERT_TRUE(d->Tap(kConfirm));
+  std::string box = TakeBox(IDCANCEL);
+  EXPECT_NE(box.find("종목코드: 35720\n종 목  명: \n"), std::string::npos) << box;
+  gate->store(true);
+  Settled();
+  EXPECT_EQ(Text(kName), "카카오");
+  EXPECT_EQ(Text(kPrice), ShownPrice("035720"));
+  ASSERT_TRUE(d->Tap(kConfirm));
+  box = TakeBox(IDCANCEL);
+  EXPECT_NE(box.find("종목코드: 35720\n종 목  명: 카카오\n"), std::string::npos) << box;
+}
+
+// A base quote shorter than its record is reported and fills nothing: not the price edit, not
+// the name, not the strip.
+TEST_P(EcnOrderTest, AShortBaseQuoteFillsNothing) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreen());
+  const std::string price = Text(kPrice);
+  server.setHandler(4101, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    // The name and a price of 12,345 at byte 12: the first 16 bytes of the 45 a quote holds.
+    r.body.assign(16, 0);
+    std::memcpy(r.body.data(), "KAKAO", 5);
+    PutNet(&r.body[12], 2, 12345);
+  });
+  SetText(kCode, "35720");
+  ExpectBox("ERROR : 수신 데이터 길이 오류 (4101)");
+  Settled();
+  EXPECT_EQ(Text(kPrice), price);
+  EXPECT_EQ(Text(kName), "");
+  EXPECT_EQ(Text(9903), "");
+  // 조회 asks again; a whole quote fills the form.
+  server.setHandler(4101, simsrv::DefaultHandlers().at(4101));
+  ASSERT_TRUE(d->Tap(8110));
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "카카오"; })) << Text(kName);
+  EXPECT_EQ(Text(kPrice), ShownPrice("035720"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EcnOrderTest, ::testing::Values(kSell, kBuy),

@@ -403,6 +403,7 @@ TEST_F(ZR4430Test, SecondInquiryInFlightTakesTheLastAnswer) {
   ASSERT_TRUE(d->Tap(kBtnInquiry));
   ASSERT_TRUE(WaitFor([&] { return server.requests(2422, mark).size() == 2; }));
   ASSERT_TRUE(WaitFor([&] { return Text(kName) == "홍길동"; })) << Text(kName);
+  Settled();  // both answers are in
   SendAndConfirm(IDOK);
   auto result = Box();
   EXPECT_EQ(transfertest::Utf8(result.caption), "이체처리결과") << transfertest::Utf8(result.text);
@@ -440,8 +441,7 @@ TEST_F(ZR4430Test, BadInputsAreRefusedBeforeTheInquiry) {
   } cases[] = {
       {"0000", "", "송금액을 확인하세요", kAmount},           {"0000", "12a4", "송금액을 확인하세요", kAmount},
       {"0000", "1234567890", "송금액을 확인하세요", kAmount},  // 10 digits: the field holds 9
-      {"0000", "0", "송금액을 확인하세요", kAmount},          {"", "1000", "비밀번호를 확인하세요", kPassword},
-      {"12", "1000", "비밀번호를 확인하세요", kPassword},
+      {"0000", "0", "송금액을 확인하세요", kAmount},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.password) + " / " + c.amount);
@@ -465,6 +465,76 @@ TEST_F(ZR4430Test, BadInputsAreRefusedBeforeTheInquiry) {
   ASSERT_TRUE(d->Tap(kBtnInquiry));
   ExpectBox("입금은행을 선택하세요");
   EXPECT_TRUE(NoneSince(2422, mark));
+}
+
+// An inquiry whose answer never came does not keep the next from being answered: asked again
+// for the same receiver and amount, the answer gives the key and the transfer goes through. Asked
+// for another receiver, the answer may be the lost one's: it is not taken, and asking once more
+// gives the key for the receiver on the screen.
+TEST_F(ZR4430Test, AnUnansweredInquiryDoesNotBlockTheNext) {
+  Open();
+  AskReceivers();
+  ASSERT_TRUE(d->Pick(kBank, 0));
+  TypeInto(kAmount, "1234");
+  server.setFault({simsrv::FaultKind::NoReply, 2422, 0, 1});
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  ASSERT_TRUE(server.waitForRequest(2422, 3000, nullptr, mark));
+  Settled();
+  EXPECT_EQ(Text(kName), "");
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "홍길동"; })) << Text(kName);
+  SendAndConfirm(IDOK);
+  auto result = Box();
+  EXPECT_EQ(transfertest::Utf8(result.caption), "이체처리결과") << transfertest::Utf8(result.text);
+  Answer(result, IDOK);
+  EXPECT_EQ(Transfers("1234567801"), 1u);
+
+  server.setFault({simsrv::FaultKind::NoReply, 2422, 0, 1});
+  TypeInto(kPassword, "0000");
+  mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kBtnInquiry));  // 홍길동 again: no answer
+  ASSERT_TRUE(server.waitForRequest(2422, 3000, nullptr, mark));
+  ASSERT_TRUE(d->Pick(kBank, 1));
+  TypeInto(kAmount, "50000");
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  Settled();
+  EXPECT_EQ(Text(kName), "");
+  mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kBtnSend));
+  ExpectBox("수취인조회 후 송금하세요");
+  EXPECT_TRUE(NoneSince(2425, mark));
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "김철수"; })) << Text(kName);
+  SendAndConfirm(IDOK);
+  result = Box();
+  EXPECT_NE(transfertest::Utf8(result.text).find("출 금 액 : 50,000"), std::string::npos)
+      << transfertest::Utf8(result.text);
+  Answer(result, IDOK);
+  EXPECT_EQ(Transfers("1234567801"), 2u);
+}
+
+// "조회" and "수취인조회" check no password: the requests go out and the server answers.
+TEST_F(ZR4430Test, TheServerAnswersAWrongPassword) {
+  Open();
+  AskReceivers();
+  ASSERT_TRUE(d->Pick(kBank, 0));
+  TypeInto(kAmount, "1000");
+  for (const char* password : {"", "12"}) {
+    SCOPED_TRACE(password);
+    TypeInto(kPassword, password);
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Tap(kBtnInquiry));
+    std::string caption;
+    EXPECT_EQ(TakeBox(IDOK, &caption), "계좌 비밀번호가 틀립니다.");
+    EXPECT_EQ(server.requests(2422, mark).size(), 1u);
+    EXPECT_EQ(Text(kName), "");
+    ASSERT_TRUE(d->Tap(kBtnQuery));
+    EXPECT_EQ(TakeBox(IDOK), "계좌 비밀번호가 틀립니다.");
+    EXPECT_EQ(TakeBox(IDOK), "계좌 비밀번호가 틀립니다.");
+    EXPECT_EQ(server.requests(2420, mark).size(), 1u);
+    EXPECT_EQ(server.requests(2421, mark).size(), 1u);
+  }
 }
 
 TEST_F(ZR4430Test, RefusedInquiryShowsTheServersMessageAndGivesNoKey) {

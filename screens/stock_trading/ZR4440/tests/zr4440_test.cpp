@@ -1,6 +1,8 @@
 // ZR4440, the transfer applications, driven as a user drives it against the simulated trading
 // server: password typed, "전송", "다  음" and "처 음" tapped; the 4440 requests checked on the wire
 // and the grid read through its inspection.
+#include <atomic>
+
 #include "transfer_fixture.h"
 
 namespace {
@@ -143,6 +145,33 @@ TEST_F(ZR4440Test, RecordFieldsBecomeTheRowTexts) {
   auto rows = Grid(kGrid);
   for (size_t r = 0; r < want.size(); ++r)
     for (size_t c = 0; c < want[r].size(); ++c) EXPECT_EQ(rows[r][c].text, want[r][c]) << r << "," << c;
+}
+
+// Only 'Y' means a further page: any other flag is the last page, whose rows are shown, with
+// "다  음" off.
+TEST_F(ZR4440Test, APageFlaggedOtherThanYIsTheLastPage) {
+  static std::atomic<char> flag{'Y'};  // read by the server's thread
+  server.setHandler(4440, [](simsrv::HandlerContext&, const simsrv::Request& req, simsrv::Reply& r) {
+    r.body.assign(13 + 2 * 128, 0);
+    r.body[11] = static_cast<uint8_t>(flag.load());
+    r.body[12] = 2;
+    for (int i = 0; i < 2; ++i) {
+      uint8_t* rec = &r.body[13 + 128 * static_cast<size_t>(i)];
+      rec[0] = 7, rec[1] = 3, rec[2] = 15;
+      transfertest::PutNet(rec + 6, 2, 1000 * (req.body[19] + 1) + i);  // the page in the amount
+    }
+  });
+  Open();
+  TypeInto(kPassword, "0000");
+  for (char f : {'Y', 'N', ' ', '\0', 'y', 'X'}) {
+    SCOPED_TRACE(testing::Message() << "flag " << static_cast<int>(f));
+    flag = f;
+    ASSERT_FALSE(Page(kBtnSend).empty());
+    Settled();
+    EXPECT_TRUE(NoBox());
+    EXPECT_EQ(Column(kGrid, 2), (std::vector<std::string>{"1,000", "1,001"}));
+    EXPECT_EQ(Enabled(kBtnNext), f == 'Y');
+  }
 }
 
 // The count byte never makes the screen read past the reply; a negative count is no count: the
