@@ -316,6 +316,94 @@ TEST_F(LoginTest, ErrorRepliesWithoutAMessageStillGiveTheIdBack) {
   EXPECT_FALSE(UpdaterGot("VERSION_CHECK"));
 }
 
+// A reply is an error only when neither status byte is '0': "10" and "01" log in as "00" does,
+// "11" shows the server's message and gives the id back.
+TEST_F(LoginTest, AReplyIsAnErrorOnlyWhenNeitherStatusByteIsZero) {
+  const struct {
+    const char* status;
+    bool loggedIn;
+  } cases[] = {{"10", true}, {"01", true}, {"11", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    TearDown();
+    SetUp();
+    MakeDevice(true);
+    const simsrv::Handler login = simsrv::DefaultHandlers().at(4020);
+    server.setHandler(4020, [login, c](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+      login(ctx, q, r);
+      if (!c.loggedIn) r.Error("로그인", "접속이 제한된 사용자입니다.");
+      r.status[0] = c.status[0];
+      r.status[1] = c.status[1];
+    });
+    StartFrame();
+    size_t mark = server.logSize();
+    Login("demo", "1234");
+    if (c.loggedIn) {
+      ASSERT_TRUE(WaitFor([&] { return UpdaterGot("VERSION_CHECK"); })) << d->Tree();
+      EXPECT_EQ(RegLong(VX_REG_STOCK, u"Account Count"), 4);
+      EXPECT_EQ(Utf8(d->Text(IDC_LOGIN_ID)), "****");
+    } else {
+      ExpectBox("접속이 제한된 사용자입니다.");
+      EXPECT_TRUE(ButtonsEnabled());
+      EXPECT_EQ(Utf8(d->Text(IDC_LOGIN_ID)), "demo");
+      EXPECT_EQ(Utf8(RegText(VX_REG_STOCK, u"Account Count")), "<none>");
+      d->Settle();
+      EXPECT_FALSE(UpdaterGot("VERSION_CHECK"));
+    }
+    EXPECT_EQ(server.requests(4020, mark).size(), 1u);
+  }
+}
+
+// "설정" opens the connection settings through the frame; "취 소" and "저 장" both come back to
+// the login, and the next login connects the way that was saved.
+TEST_F(LoginTest, SettingsOpenThroughTheFrameAndComeBackToTheLogin) {
+  constexpr int kDirect = 1011, kDialUp = 1012;
+  MakeDevice(true);
+  std::filesystem::copy_file(ZR1022_MODULE, root + kBin + "ZR1022.dll",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    CPropCE reg;  // dial-up, through an entry the phone book does not hold
+    ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_STOCK));
+    reg.SetValue(u"Connect Method", u"Telephone");
+    reg.SetValue(u"Profile Name", u"Nowhere");
+  }
+  StartFrame();
+  auto shown = [&](const char16_t* file) {
+    return WaitFor([&] {
+      bool current = false;
+      d->Ui([&] { current = frame->CurrentFile() == file && frame->PreviousScreen() == 0; });
+      if (!current) d->Advance(kVXEndPreviousMs);  // the screen before is ended after its pause
+      return current;
+    });
+  };
+  ASSERT_TRUE(d->Tap(IDC_LOGIN_SETTINGS));
+  ASSERT_TRUE(shown(u"ZR1022.dll")) << d->Tree();
+  bool dialUp = false;
+  d->Ui([&] { dialUp = IsDlgButtonChecked(frame->CurrentScreen(), kDialUp) == BST_CHECKED; });
+  EXPECT_TRUE(dialUp);
+  ASSERT_TRUE(d->Tap(kDirect));
+  ASSERT_TRUE(d->Tap(IDCANCEL));
+  ASSERT_TRUE(shown(u"VXLogin.dll")) << d->Tree();
+  EXPECT_EQ(Utf8(RegText(VX_REG_STOCK, u"Connect Method")), "Telephone");
+  EXPECT_TRUE(ButtonsEnabled());
+
+  ASSERT_TRUE(d->Tap(IDC_LOGIN_SETTINGS));
+  ASSERT_TRUE(shown(u"ZR1022.dll")) << d->Tree();
+  ASSERT_TRUE(d->Tap(kDirect));
+  ASSERT_TRUE(d->Tap(IDOK));
+  ASSERT_TRUE(shown(u"VXLogin.dll")) << d->Tree();
+  EXPECT_EQ(Utf8(RegText(VX_REG_STOCK, u"Connect Method")), "Internet");
+
+  // The new login screen logs in directly, on the Internet server, without dialling.
+  size_t mark = server.logSize();
+  Login("demo", "1234");
+  ASSERT_TRUE(WaitFor([&] { return UpdaterGot("VERSION_CHECK"); })) << d->Tree();
+  auto logins = server.requests(4020, mark);
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].localAddress, "127.0.0.1");
+  EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
+}
+
 struct CountCase {
   const char* name;
   int8_t count;  // the count byte of the reply

@@ -344,14 +344,14 @@ class DialTest : public FrameTest {
 
 TEST_F(DialTest, ADialShowsEachStateAndConnectsToTheCarrierServer) {
   SetString(VX_REG_STOCK, u"Mobile Name", u"KTF");
-  plat::ras::SetDialScript(u"QVDial", "0 1 2 3 5 10 12 14 8192");
+  plat::ras::SetDialScript(u"QVDial", "0 1 2 3 5 6 10 12 14 8192");
   StartFrame();
   EXPECT_EQ(Send(WM_VX_CONNECT), 1);
   ASSERT_TRUE(WaitLog("VXLogin CODES_READY"));
-  std::vector<std::string> expected = {"0 통신포트 연결 중",   "0 통신포트 연결 성공", "0 전화접속 연결 중",
-                                       "0 전화접속 연결 성공", "0 전화접속 인증 중",   "0 AUTH_PROJ",
-                                       "0 AUTH_RESP",          "0 전화접속 인증 성공", "0 서버1 연결중",
-                                       "0 전화접속 성공",      "0 서버2 연결중",       "0 종목 코드 읽는중"};
+  std::vector<std::string> expected = {
+      "0 통신포트 연결 중", "0 통신포트 연결 성공", "0 전화접속 연결 중", "0 전화접속 연결 성공", "0 전화접속 인증 중",
+      "0 AUTH_ERR_UNKNOWN", "0 AUTH_PROJ",          "0 AUTH_RESP",        "0 전화접속 인증 성공", "0 서버1 연결중",
+      "0 전화접속 성공",    "0 서버2 연결중",       "0 종목 코드 읽는중"};
   EXPECT_EQ(Statuses(), expected);
   EXPECT_EQ(UpdaterLog(), std::vector<std::string>{"VERSION_CONNECT 2 0"});
   size_t mark = server.logSize();

@@ -28,7 +28,6 @@ const WCHAR* DialText(UINT state, DWORD error) {
     case 5: return u"전화접속 인증 중";
     case 6:
       switch (error) {
-        case 0: return u"전화접속 인증 실패";
         case 646: return u"AUTH_ERR_REST_HOUR";
         case 647: return u"AUTH_ERR_ACCT_DISABLED";
         case 648: return u"AUTH_ERR_PWD_EXP";
@@ -334,14 +333,16 @@ LRESULT CVXMainFrame::OnConnected(SOCKET socket) {
   m_socket = socket;
   SetTimer(m_hWnd, VX_TIMER_KEEPALIVE, kVXKeepAliveMs, nullptr);
   StatusText(u"서버2 연결중");
+  // After the login the launcher has closed the updater: the screen's next request tells a lost line.
   HWND updater = Updater();
   if (!updater) {
-    VersionConnectFailed();
+    if (!m_loginDone) VersionConnectFailed();
     return 0;
   }
   LRESULT r = SendMessage(updater, WM_VX_VERSION_CONNECT, static_cast<WPARAM>(m_carrier),
                           m_connectMethod == u"Internet" ? 1 : 0);
-  if (static_cast<long>(r) < 0 || !IsWindow(updater)) VersionConnectFailed();
+  // After the login a refusal is no version-server failure the user waits for: no box.
+  if (!m_loginDone && (static_cast<long>(r) < 0 || !IsWindow(updater))) VersionConnectFailed();
   return 0;
 }
 
@@ -361,6 +362,7 @@ void CVXMainFrame::OnVersionConnected() {
 }
 
 void CVXMainFrame::OnLoginDone() {
+  m_loginDone = true;
   ReadIsReal();
   HWND updater = Updater();
   if (!updater) return;

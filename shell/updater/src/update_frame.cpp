@@ -244,12 +244,18 @@ LRESULT CZRUpdateFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // Connection
 
 LRESULT CZRUpdateFrame::OnVersionConnect(WPARAM carrier, LPARAM internet) {
+  if (m_finished) return -1;
+  // A running check keeps its connection: on a new one it would wait for a reply that never comes.
+  if (m_checkStarted) return 0;
   m_carrier = static_cast<int>(carrier);
   m_internet = internet == 1;
   m_serverChosen = true;
   m_failedAttempts = 0;
-  if (m_finished) return -1;
-  if (m_thread) return 0;  // connected or connecting already
+  // Every connect of the main program (its first, or again after its link was redialled) gets a
+  // connection of its own, and that connection's first pass is reported to it.
+  ForgetThread();
+  if (m_hWnd) KillTimer(m_hWnd, ZRU_TIMER_RECONNECT);
+  m_reportPending = true;
   if (!Connect()) {
     Box(u"ERROR 2 : 네트웍 상의 문제로 서버에 연결할 수 없습니다.", MB_OK | MB_ICONEXCLAMATION);
     return -1;
@@ -293,8 +299,9 @@ void CZRUpdateFrame::OnConnected(SOCKET socket) {
   if (!m_thread || m_thread->GetSocket() != socket || socket == INVALID_SOCKET) return;
   m_connected = true;
   m_failedAttempts = 0;
-  if (!m_connectedReported) {
-    m_connectedReported = true;
+  // Reported once per connect the main program asked for; the check's own reconnects are not.
+  if (m_reportPending) {
+    m_reportPending = false;
     if (HWND main = MainProgram()) SendMessage(main, WM_VX_VERSION_CONNECTED, 0, 0);
   }
   if (m_listPending && !m_finished) {

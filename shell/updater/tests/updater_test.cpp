@@ -556,6 +556,34 @@ TEST_F(UpdaterTest, ClosedConnectionAfterTheCheckChangesNothing) {
   EXPECT_EQ(ReadHost(ListPath()), list);
 }
 
+// The main program connects again after its dial-up link was redialled: each of its connects gets
+// a connection of its own whose first pass is reported, the one before is let go. A connect while
+// the check runs leaves the check and its connection alone.
+TEST_F(UpdaterTest, EveryConnectOfTheMainProgramIsANewReportedConnectionUntilTheCheck) {
+  Serve(VERSION_CURRENT_DIR);
+  StartUpdater();
+  Connect();
+  ASSERT_EQ(static_cast<long>(SendMessage(g_updater, WM_VX_VERSION_CONNECT, 3, 0)), 0);
+  ASSERT_TRUE(plat::win::PumpUntil([&] { return Count(main_, WM_VX_VERSION_CONNECTED) == 2; }, 5000));
+  EXPECT_TRUE(server_->waitForClosed(1, std::chrono::seconds(5)));
+  EXPECT_EQ(server_->connections(), 2);
+
+  server_->holdReplies(true);
+  Check();
+  ASSERT_TRUE(plat::win::PumpUntil([&] { return frame_->CheckStarted(); }, 5000));
+  ASSERT_EQ(static_cast<long>(SendMessage(g_updater, WM_VX_VERSION_CONNECT, 3, 0)), 0);
+  plat::win::PumpMessages();
+  server_->holdReplies(false);
+  ASSERT_TRUE(WaitResult());
+  EXPECT_EQ(LauncherMessages(), std::vector<UINT>{WM_VX_UPDATE_DONE});
+  EXPECT_EQ(Count(main_, WM_VX_VERSION_CONNECTED), 2u);
+  EXPECT_EQ(server_->connections(), 2);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].connection, 2);
+  EXPECT_EQ(requests[0].localAddress, "127.0.0.4");  // the second connect's carrier server
+}
+
 TEST_F(UpdaterTest, ReconnectsToTheSameServerAfterFailedConnects) {
   // A port that nobody listens on yet: the first attempts fail, then the server comes up.
   HeldPort held;

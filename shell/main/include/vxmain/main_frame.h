@@ -146,6 +146,7 @@ class CVXMainFrame {
   bool m_historySaved = false;
   int m_redialBudget = 2;
   bool m_dialDrop = false;
+  bool m_loginDone = false;  // WM_VX_LOGIN_DONE has come: the version check is under way or over
   bool m_warnOnDrop = true;
   BOOL m_autoReceive = FALSE;
   HRASCONN m_hRasConn = 0;

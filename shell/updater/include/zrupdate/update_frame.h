@@ -143,7 +143,7 @@ class CZRUpdateFrame {
   CVXSocketThread* m_thread = nullptr;
   std::vector<CVXSocketThread*> m_stopping;
   bool m_connected = false;
-  bool m_connectedReported = false;
+  bool m_reportPending = false;  // the next connection's first pass goes to the main program
   bool m_listPending = false;
 
   // The check.
