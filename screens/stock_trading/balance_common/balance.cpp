@@ -88,13 +88,14 @@ bool Read4450(const unsigned char* body, int len, Page& out) {
   return true;
 }
 
-// A page is what its layout says when its next flag is 'Y' or 'N', its row count is not negative
-// and `rowSound` holds for each of its rows.
+// A page is what its layout says when its row count is not negative and `rowSound` holds for each
+// of its rows. The next flag is no part of that: each screen reads it as its paging rules say, so a
+// page flagged with anything but 'Y' or 'N' still shows its rows.
 template <typename RowCheck>
-bool SoundPage(const unsigned char* body, const Page& page, const vxwire::Field& next, const vxwire::Field& count,
-               int recordsAt, int recordSize, RowCheck rowSound) {
+bool SoundPage(const unsigned char* body, const Page& page, const vxwire::Field& count, int recordsAt,
+               int recordSize, RowCheck rowSound) {
   vxwire::Reader r(body, recordsAt);
-  if (!vxskel::IsNextFlag(r.Char(next)) || r.SignedByte(count) < 0) return false;
+  if (r.SignedByte(count) < 0) return false;
   for (int i = 0; i < page.rows; ++i)
     if (!rowSound(vxwire::Reader(page.first + i * recordSize, recordSize))) return false;
   return true;
@@ -102,13 +103,13 @@ bool SoundPage(const unsigned char* body, const Page& page, const vxwire::Field&
 
 bool Sound4401(const unsigned char* body, const Page& page) {
   namespace e = vxtr::evaluation;
-  return SoundPage(body, page, e::kNext, e::kCount, e::kRecordsAt, e::kRecordSize,
+  return SoundPage(body, page, e::kCount, e::kRecordsAt, e::kRecordSize,
                    [](const vxwire::Reader& row) { return row.IsText(e::kName) && row.IsText(e::kBalanceKind); });
 }
 
 bool Sound4450(const unsigned char* body, const Page& page) {
   namespace s = vxtr::sellable;
-  return SoundPage(body, page, s::kNext, s::kCount, s::kRecordsAt, s::kRecordSize, [](const vxwire::Reader& row) {
+  return SoundPage(body, page, s::kCount, s::kRecordsAt, s::kRecordSize, [](const vxwire::Reader& row) {
     return row.IsText(s::kBalanceKind) && row.IsDigits(s::kCode) && row.IsText(s::kName);
   });
 }

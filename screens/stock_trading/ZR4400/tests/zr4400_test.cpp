@@ -173,6 +173,25 @@ TEST_F(ZR4400Test, NextWithoutAFurtherPageTellsTheUser) {
   EXPECT_TRUE(NoneSince(4401, mark));
 }
 
+// A next flag other than 'Y' or 'N' is no reason to hide a page: its rows are shown, "다  음" stays
+// open (only 'N' closes it), and a tap on it says there is nothing further without asking.
+TEST_F(ZR4400Test, APageFlaggedNeitherYNorNShowsItsRowsAndIsTheLast) {
+  Open();
+  server.setHandler(4401, [](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
+    PagedHandler(c, q, r, 3);
+    r.body[172] = 'X';
+  });
+  TypePassword("0000");
+  ASSERT_FALSE(TapAndCapture(kSend, 4401).empty());
+  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 0).size() == 3u; })) << Column(kGrid, 0).size();
+  EXPECT_EQ(Column(kGrid, 0), (std::vector<std::string>{"종목00", "종목01", "종목02"}));
+  EXPECT_TRUE(Enabled(kNext));
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kNext));
+  ExpectBox("다음 데이타가 없습니다.");
+  EXPECT_TRUE(NoneSince(4401, mark));
+}
+
 TEST_F(ZR4400Test, AnotherAccountBetweenPagesStartsAgainWithoutTheKey) {
   Open();
   server.setHandler(

@@ -122,6 +122,20 @@ TEST_F(ZR4460Test, EmptyLastPageEmptiesTheGridAndStopsPaging) {
   EXPECT_TRUE(Grid(kGrid).empty());
 }
 
+// Only 'Y' means a further page: a page flagged with anything else shows its rows and closes "다음".
+TEST_F(ZR4460Test, APageFlaggedOtherThanYShowsItsRowsAndIsTheLast) {
+  Open();
+  server.setHandler(4450, [](simsrv::HandlerContext&, const simsrv::Request& q, simsrv::Reply& r) {
+    PagedHandler(q, r, 10);  // more rows than a page: the server's own flag would be 'Y'
+    r.body[33] = 'X';
+  });
+  TypePassword("0000");
+  ASSERT_FALSE(TapAndCapture(kSend, 4450).empty());
+  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 1).size() == 8u; })) << Column(kGrid, 1).size();
+  EXPECT_EQ(Column(kGrid, 1)[0], "종목00");
+  EXPECT_FALSE(Enabled(kNext));
+}
+
 TEST_F(ZR4460Test, RowCountBeyondTheReplyIsLimitedAndShortRepliesReported) {
   Open();
   server.setHandler(4450, [](simsrv::HandlerContext&, const simsrv::Request& q, simsrv::Reply& r) {
