@@ -308,8 +308,7 @@ TEST_P(OrderReplyTest, ARefusalWithoutTheServersWordsIsReported) {
     });
     ASSERT_NO_FATAL_FAILURE(PlaceOrder(1));
     std::string caption;
-    EXPECT_EQ(TakeBox(IDOK, &caption),
-              "ERROR : 수신 데이터 길이 오류 (" + std::to_string(s.code) + ")" + kOrderAdvice);
+    EXPECT_EQ(TakeBox(IDOK, &caption), "ERROR : 수신 데이터 길이 오류 (" + std::to_string(s.code) + ")" + kOrderAdvice);
     EXPECT_EQ(caption, "주문처리결과");
     EXPECT_TRUE(NoBox());
     server.setHandler(s.code, simsrv::DefaultHandlers().at(s.code));

@@ -242,16 +242,15 @@ TEST_F(EcnCancelTest, CancelsGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
   simsrv::Handler cancel = simsrv::DefaultHandlers().at(kEcnCancel);
   // The server answers none until the ninth has come, then all of them in order.
   auto held = std::make_shared<std::vector<simsrv::Reply>>();
-  server.setHandler(kEcnCancel,
-                    [cancel, held](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
-                      cancel(c, q, r);
-                      held->push_back(r);
-                      if (held->size() < kCancels) {
-                        r.send = false;
-                        return;
-                      }
-                      for (size_t i = 0; i + 1 < held->size(); ++i) c.server.sendReply(c.connection, q.code, (*held)[i]);
-                    });
+  server.setHandler(kEcnCancel, [cancel, held](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
+    cancel(c, q, r);
+    held->push_back(r);
+    if (held->size() < kCancels) {
+      r.send = false;
+      return;
+    }
+    for (size_t i = 0; i + 1 < held->size(); ++i) c.server.sendReply(c.connection, q.code, (*held)[i]);
+  });
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
   std::vector<std::string> targets;
   for (size_t i = 0; i < kCancels; ++i) targets.push_back(Place("1234567801", "005930", true, '1', 10, 71500, true));
@@ -265,8 +264,9 @@ TEST_F(EcnCancelTest, CancelsGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
     std::string caption;
     std::string text = TakeBox(IDOK, &caption);
     EXPECT_EQ(caption, "주문내역확인");
-    EXPECT_NE(text.find("원주문번호: " + targets[i] + "\n취소구분: 일부취소\n취소수량: " + std::to_string(i + 1) + " 주"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("원주문번호: " + targets[i] + "\n취소구분: 일부취소\n취소수량: " + std::to_string(i + 1) + " 주"),
+        std::string::npos)
         << text;
   }
   for (size_t i = 0; i < kCancels; ++i) {
@@ -274,7 +274,8 @@ TEST_F(EcnCancelTest, CancelsGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
     std::string caption;
     std::string text = TakeBox(IDOK, &caption);
     EXPECT_EQ(caption, "주문 처리 결과");
-    EXPECT_NE(text.find("취소구분: 일부취소\n주문수량: " + std::to_string(i + 1) + " 주\n주문번호: "), std::string::npos)
+    EXPECT_NE(text.find("취소구분: 일부취소\n주문수량: " + std::to_string(i + 1) + " 주\n주문번호: "),
+              std::string::npos)
         << text;
   }
   EXPECT_TRUE(NoBox());
