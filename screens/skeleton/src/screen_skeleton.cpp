@@ -152,6 +152,7 @@ ON_MESSAGE(WM_VX_PACKET, OnVxPacket)
 ON_MESSAGE(WM_VX_PACKET_DROPPED, OnVxPacketDropped)
 ON_MESSAGE(WM_VX_SOCKET_STATUS, OnVxSocketStatus)
 ON_MESSAGE(WM_VX_CODES_READY, OnVxCodesReady)
+ON_MESSAGE(kOrdersLostMessage, OnOrdersLost)
 ON_WM_DRAWITEM()
 ON_WM_PAINT()
 ON_WM_TIMER()
@@ -630,6 +631,18 @@ LRESULT CVXScreenDlg::OnVxCodesReady(WPARAM, LPARAM lParam) {
   // that was asked on the old one.
   g_socket = static_cast<SOCKET>(lParam);
   m_tiedCount = 0;
+  // Orders sent on the old connection get no reply on the new one: forgotten, and the user told where to look.
+  if (int lost = DropSentOrders(); lost > 0) PostMessage(kOrdersLostMessage, static_cast<WPARAM>(lost), 0);
+  return 0;
+}
+
+LRESULT CVXScreenDlg::OnOrdersLost(WPARAM wParam, LPARAM) {
+  CString text;
+  text.Format(
+      u"서버와의 연결이 끊어져 다시 연결하였습니다.\n앞서 전송한 주문 %d건의 처리결과를 수신하지 못했습니다.\n"
+      u"주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.",
+      static_cast<int>(wParam));
+  MessageBox(text, u"주문처리결과", MB_OK | MB_ICONEXCLAMATION);
   return 0;
 }
 
@@ -709,7 +722,11 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
   // The server marks success with a '0' in either status byte.
   bool ok = packet[11] == '0' || packet[12] == '0';
   if (!ok) {
-    if (len < SERVER_MESSAGE_CAPTION) return 0;
+    if (len < SERVER_MESSAGE_CAPTION) {
+      // A refused order or transfer is never silent: without the server's words its outcome is unknown.
+      if (OutcomeUnknownText(wireCode)) ReportShortReply(wireCode);
+      return 0;
+    }
     CString caption = CString::FromMultiByte(reinterpret_cast<const char*>(m_recv), SERVER_MESSAGE_CAPTION);
     CString text = CString::FromMultiByte(reinterpret_cast<const char*>(m_recv) + SERVER_MESSAGE_CAPTION,
                                           len - SERVER_MESSAGE_CAPTION);

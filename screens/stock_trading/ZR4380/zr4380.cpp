@@ -8,6 +8,7 @@
 #include "vxbase/base_strip.h"
 #include "vxbase/code_manager.h"
 #include "vxbase/money.h"
+#include "vxskeleton/sent_requests.h"
 
 namespace vxecncancel {
 
@@ -170,14 +171,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
   // by the server or unreadable alike.
   afx_msg LRESULT OnCancelPacket(WPARAM wParam, LPARAM lParam) {
     const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    if (packet && TrGetU16(packet + 4) == kEcnCancel && m_sentCount > 0) {
-      m_replyFor = m_sentHead;
-      m_sentHead = (m_sentHead + 1) % kInFlight;
-      --m_sentCount;
-    }
-    LRESULT result = OnVxPacket(wParam, lParam);
-    m_replyFor = -1;
-    return result;
+    return m_sent.Answer(packet && TrGetU16(packet + 4) == kEcnCancel, [&] { return OnVxPacket(wParam, lParam); });
   }
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
@@ -186,7 +180,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     CString number;
     if (!ReadOrderNumber(reply, vxtr::ecn_cancel::kNewNumber, code, &number)) return;
     static const Sent kUnknown;
-    const Sent& o = m_replyFor >= 0 ? m_sent[m_replyFor] : kUnknown;
+    const Sent& o = m_sent.Current() ? *m_sent.Current() : kUnknown;
     CString text;
     text.Format(u"계좌번호: %s\n종목코드: %s\n종 목  명: %s\n주문구분: %s\n취소구분: %s\n주문수량: %s 주\n주문번호: %s",
                 o.account, o.code, o.name, u"ECN취소", o.kind, o.quantity, number);
@@ -259,10 +253,6 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     }
     CString name;
     GetDlgItemText(kName, name);
-    if (m_sentCount == kInFlight) {
-      MessageBox(u"앞선 주문의 처리결과를 기다리고 있습니다", u"", MB_OK);
-      return;
-    }
     CString shownAccount = ShownAccount(f.account);
     const WCHAR* kindText = m_kind == '2' ? u"잔량취소" : u"일부취소";
     CString text;
@@ -271,10 +261,8 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
         shownAccount, code, name, u"ECN취소", target, kindText, quantity);
     if (MessageBox(text, u"주문내역확인", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
       unsigned char body[kBodySize];
-      if (BuildCancelBody(f, body) && SendEncrypted(kEcnCancel, body, kBodySize)) {
-        m_sent[(m_sentHead + m_sentCount) % kInFlight] = Sent{shownAccount, code, name, kindText, quantity};
-        ++m_sentCount;
-      }
+      if (BuildCancelBody(f, body) && SendEncrypted(kEcnCancel, body, kBodySize))
+        m_sent.Push(Sent{shownAccount, code, name, kindText, quantity});
       std::memset(body, 0, sizeof body);
     }
     std::fill(f.password.begin(), f.password.end(), '\0');
@@ -287,11 +275,8 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
   struct Sent {
     CString account, code, name, kind, quantity;
   };
-  static constexpr int kInFlight = 8;
-  Sent m_sent[kInFlight];
-  int m_sentHead = 0;
-  int m_sentCount = 0;
-  int m_replyFor = -1;
+  vxskel::SentRequests<Sent> m_sent;
+  int DropSentOrders() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()
 };

@@ -52,6 +52,10 @@ bool BuildChangeBody(const ChangeFields& f, bool cancel, unsigned char (&body)[k
   return w.Ok();
 }
 
+BEGIN_MESSAGE_MAP(CChangeOrderDlg, vxskel::CVXScreenDlg)
+ON_MESSAGE(WM_VX_PACKET, OnChangePacket)
+END_MESSAGE_MAP()
+
 CChangeOrderDlg::CChangeOrderDlg(const ChangeScreen& screen, const vxskel::ScreenConfig& config)
     : CVXScreenDlg(config), m_screen(screen) {}
 
@@ -301,10 +305,16 @@ void CChangeOrderDlg::ConfirmAndSend() {
     unsigned char body[kBodySize];
     if (BuildChangeBody(f, m_screen.cancel, body) &&
         SendEncrypted(m_screen.cancel ? kTrCancel : kTrModify, body, kBodySize))
-      m_sent = Sent{shownAccount, code, name, kindName, price, quantity};
+      m_sent.Push(Sent{shownAccount, code, name, kindName, price, quantity});
     std::memset(body, 0, sizeof body);
   }
   if (!m_screen.cancel) SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+}
+
+LRESULT CChangeOrderDlg::OnChangePacket(WPARAM wParam, LPARAM lParam) {
+  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
+  return m_sent.Answer(packet && TrGetU16(packet + 4) == (m_screen.cancel ? kTrCancel : kTrModify),
+                       [&] { return OnVxPacket(wParam, lParam); });
 }
 
 void CChangeOrderDlg::OnReply(uint16_t code, const unsigned char* body, int len) {
@@ -312,15 +322,17 @@ void CChangeOrderDlg::OnReply(uint16_t code, const unsigned char* body, int len)
   vxwire::Reader reply(body, len);
   CString number;
   if (!ReadOrderNumber(reply, vxtr::change::kNewNumber, code, &number)) return;
+  static const Sent kUnknown;
+  const Sent& o = m_sent.Current() ? *m_sent.Current() : kUnknown;
   CString text;
   if (m_screen.cancel) {
     text.Format(u"계좌번호: %s\n종목코드: %s\n종 목  명: %s\n주문구분: %s\n취소구분: %s\n주문수량: %s 주\n주문번호: %s",
-                m_sent.account, m_sent.code, m_sent.name, u"취소주문", m_sent.kind, m_sent.quantity, number);
+                o.account, o.code, o.name, u"취소주문", o.kind, o.quantity, number);
   } else {
     text.Format(
         u"계좌번호: %s\n종목코드: %s\n종 목  명: %s\n주문구분: %s\n정정구분: %s\n주문단가: %s원\n주문수량: %s "
         u"주\n주문번호: %s",
-        m_sent.account, m_sent.code, m_sent.name, u"정정주문", m_sent.kind, m_sent.price, m_sent.quantity, number);
+        o.account, o.code, o.name, u"정정주문", o.kind, o.price, o.quantity, number);
   }
   MessageBox(text, u"주문처리결과", MB_OK | MB_ICONINFORMATION);
   SetDlgItemText(kQuantity, u"");

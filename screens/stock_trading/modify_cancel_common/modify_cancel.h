@@ -9,6 +9,7 @@
 #include "pick_record.h"
 #include "vxskeleton/screen_skeleton.h"
 #include "vxskeleton/screen_template.h"
+#include "vxskeleton/sent_requests.h"
 #include "vxskeleton/tr_layouts.h"
 
 namespace vxchange {
@@ -86,9 +87,17 @@ class CChangeOrderDlg : public vxskel::CVXScreenDlg {
   int m_kind = 0;  // 0 part, 1 all that is left
   int m_type = 0;  // modify: 0 normal, 1 market, 2 conditional limit
   char m_cancelType = '1';
+  // Replies of the screen's transaction answer the requests sent, oldest first.
+  afx_msg LRESULT OnChangePacket(WPARAM wParam, LPARAM lParam);
+  int DropSentOrders() override { return m_sent.Drop(); }
+  // Modifies or cancels sent and not yet answered, as they were confirmed: each result box
+  // describes the request its reply belongs to, whatever the fields hold meanwhile.
   struct Sent {
     CString account, code, name, kind, price, quantity;
-  } m_sent;
+  };
+  vxskel::SentRequests<Sent> m_sent;
+
+  DECLARE_MESSAGE_MAP()
 };
 
 }  // namespace vxchange

@@ -220,10 +220,6 @@ void COrderEntryDlg::ConfirmAndSend() {
     return Refuse(u"주문가격은 99,999,999원까지 숫자로 입력하세요", kPrice);
   }
   f.type = t.code;
-  if (m_sentCount == kInFlight) {
-    MessageBox(u"앞선 주문의 처리결과를 기다리고 있습니다", u"", MB_OK);
-    return;
-  }
 
   CString name;
   GetDlgItemText(m_screen.nameStatic, name);
@@ -236,10 +232,8 @@ void COrderEntryDlg::ConfirmAndSend() {
   if (answer == IDOK) {
     unsigned char body[kBodySize];
     if (BuildOrderBody(f, body)) {
-      if (SendEncrypted(m_screen.trCode, body, kBodySize)) {
-        m_sent[(m_sentHead + m_sentCount) % kInFlight] = SentOrder{shownAccount, code, name, typeName, price, quantity};
-        ++m_sentCount;
-      }
+      if (SendEncrypted(m_screen.trCode, body, kBodySize))
+        m_sent.Push(SentOrder{shownAccount, code, name, typeName, price, quantity});
     }
     std::memset(body, 0, sizeof body);
   }
@@ -251,14 +245,7 @@ LRESULT COrderEntryDlg::OnOrderPacket(WPARAM wParam, LPARAM lParam) {
   const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
   // Every reply of the order transaction answers the oldest open order: accepted, refused by
   // the server or unreadable alike.
-  if (packet && TrGetU16(packet + 4) == m_screen.trCode && m_sentCount > 0) {
-    m_replyFor = m_sentHead;
-    m_sentHead = (m_sentHead + 1) % kInFlight;
-    --m_sentCount;
-  }
-  LRESULT result = OnVxPacket(wParam, lParam);
-  m_replyFor = -1;
-  return result;
+  return m_sent.Answer(packet && TrGetU16(packet + 4) == m_screen.trCode, [&] { return OnVxPacket(wParam, lParam); });
 }
 
 void COrderEntryDlg::OnBaseQuote(const unsigned char* body, int len) {
@@ -279,7 +266,7 @@ void COrderEntryDlg::OnReply(uint16_t code, const unsigned char* body, int len) 
   CString number;
   if (!ReadOrderNumber(reply, vxtr::order::kOrderNumber, code, &number)) return;
   static const SentOrder kUnknown;
-  const SentOrder& o = m_replyFor >= 0 ? m_sent[m_replyFor] : kUnknown;
+  const SentOrder& o = m_sent.Current() ? *m_sent.Current() : kUnknown;
   CString text;
   text.Format(
       u"계좌번호: %s\n종목코드: %s\n종 목  명: %s\n주문구분: %s\n매매유형: %s\n주문단가: %s원\n주문수량: %s "

@@ -19,6 +19,7 @@
 #include "vxbase/base_strip.h"
 #include "vxskeleton/screen_skeleton.h"
 #include "vxskeleton/screen_template.h"
+#include "vxskeleton/sent_requests.h"
 #include "vxskeleton/tr_layouts.h"
 
 namespace vxorder {
@@ -143,11 +144,8 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   struct SentOrder {
     CString account, code, name, type, price, quantity;
   };
-  static constexpr int kInFlight = 8;
-  SentOrder m_sent[kInFlight];
-  int m_sentHead = 0;
-  int m_sentCount = 0;
-  int m_replyFor = -1;  // the order whose reply is being handled; -1: none
+  vxskel::SentRequests<SentOrder> m_sent;
+  int DropSentOrders() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()
 };

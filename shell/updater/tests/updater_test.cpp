@@ -566,6 +566,9 @@ TEST_F(UpdaterTest, EveryConnectOfTheMainProgramIsANewReportedConnectionUntilThe
   ASSERT_EQ(static_cast<long>(SendMessage(g_updater, WM_VX_VERSION_CONNECT, 3, 0)), 0);
   ASSERT_TRUE(plat::win::PumpUntil([&] { return Count(main_, WM_VX_VERSION_CONNECTED) == 2; }, 5000));
   EXPECT_TRUE(server_->waitForClosed(1, std::chrono::seconds(5)));
+  // The updater reports a connection once its connect is done, which may be before the server
+  // has accepted it.
+  EXPECT_TRUE(server_->waitForConnections(2, std::chrono::seconds(5)));
   EXPECT_EQ(server_->connections(), 2);
 
   server_->holdReplies(true);

@@ -330,6 +330,11 @@ bool VersionServer::waitSettled(std::chrono::milliseconds timeout) const {
   return cv_.wait_for(l, timeout, [&] { return open_ == 0; });
 }
 
+bool VersionServer::waitForConnections(int n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, timeout, [&] { return connCount_ >= n; });
+}
+
 bool VersionServer::waitForClosed(int n, std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> l(mu_);
   return cv_.wait_for(l, timeout, [&] { return closedCount_ >= n; });
@@ -485,6 +490,7 @@ void VersionServer::acceptLoop() {
         c->id = ++connCount_;
         conns_.push_back(c);
       }
+      cv_.notify_all();
       c->thread = std::thread([this, c] { serve(c); });
     }
   }

@@ -211,6 +211,9 @@ class CVXScreenDlg : public CVXDlg {
   // A reply of `code` that cannot be used (`reason`: the first line of the box): a reception
   // error; for an order or a transfer also that its outcome is unknown and where to look it up.
   virtual void OnReplyLost(uint16_t code, const CString& reason);
+  // The screen's orders sent and not yet answered are forgotten (a new connection answers none of
+  // them); returns how many there were. Screens that send orders keep their own queues.
+  virtual int DropSentOrders() { return 0; }
 
   // The objects the host lends.
   EE_Encrypt* m_pEncrypt = nullptr;
@@ -226,6 +229,8 @@ class CVXScreenDlg : public CVXDlg {
   afx_msg LRESULT OnVxPacketDropped(WPARAM, LPARAM);
   afx_msg LRESULT OnVxSocketStatus(WPARAM, LPARAM);
   afx_msg LRESULT OnVxCodesReady(WPARAM, LPARAM);
+  // Tells the user once that `wParam` orders sent on a lost connection have no known outcome.
+  afx_msg LRESULT OnOrdersLost(WPARAM, LPARAM);
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT id);
@@ -266,6 +271,9 @@ class CVXScreenDlg : public CVXDlg {
     uint16_t code;
     uint32_t accountEpoch;
   };
+  // Posted to the screen itself: the box about lost orders comes after the host's hand-over
+  // has returned, so that the host never waits on the user.
+  static constexpr UINT kOrdersLostMessage = WM_APP + 0x100;
   static constexpr int kTiedMax = 16;
   TiedRequest m_tied[kTiedMax] = {};
   int m_tiedCount = 0;

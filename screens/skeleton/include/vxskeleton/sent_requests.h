@@ -9,6 +9,7 @@
 //       return m_sent.Answer(TrGetU16(packet + 4) == kCode, [&] { return OnVxPacket(w, l); });
 //   }
 //   const SentOrder* o = m_sent.Current();   // inside the reply's handling; null: none sent
+//   int DropSentOrders() override { return m_sent.Drop(); }   // a new connection answers none of them
 #pragma once
 
 #include <deque>
@@ -35,6 +36,13 @@ class SentRequests {
     return result;
   }
   const T* Current() const { return current_ ? &*current_ : nullptr; }
+  // Forgets every request still waiting (their connection is gone and no reply will come for
+  // them); returns how many there were.
+  int Drop() {
+    int dropped = Count();
+    waiting_.clear();
+    return dropped;
+  }
 
  private:
   std::deque<T> waiting_;

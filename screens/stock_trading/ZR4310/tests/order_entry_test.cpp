@@ -311,9 +311,11 @@ TEST_P(OrderEntryTest, ResultDescribesTheOrderSentNotTheFieldsEditedMeanwhile) {
   ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
 }
 
-TEST_P(OrderEntryTest, TwoOrdersInFlightEachGetTheirOwnResult) {
+// Each order is one confirmation: a ninth goes out while eight wait for their results, and each
+// result box describes its own order.
+TEST_P(OrderEntryTest, OrdersGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
   const Screen& s = GetParam();
-  // The server holds both orders until the test lets it answer them, in their order.
+  // The server holds the orders until the test lets it answer them, in their order.
   struct Gate {
     std::mutex m;
     std::condition_variable cv;
@@ -339,25 +341,32 @@ TEST_P(OrderEntryTest, TwoOrdersInFlightEachGetTheirOwnResult) {
   Open();
   ASSERT_TRUE(d->Type(kPassword, "1111"));
   plat::win::MessageBoxInfo b;
-  for (const char* quantity : {"10", "20"}) {
+  const std::vector<std::string> quantities = {"10", "20", "30", "40", "50", "60", "70", "80", "90"};
+  size_t mark = server.logSize();
+  for (const std::string& quantity : quantities) {
+    SCOPED_TRACE(quantity);
     Set(kQuantity, u"");
     Set(kPrice, u"");
     ASSERT_TRUE(d->Type(kQuantity, quantity));
     ASSERT_TRUE(d->Type(kPrice, "71500"));
     ASSERT_TRUE(d->Tap(kConfirm));
     ASSERT_TRUE(Box(&b));
+    EXPECT_EQ(Utf8(b.caption), "주문 확인") << Utf8(b.text);
     ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
   }
   gate->Open();
-  for (const char* quantity : {"10", "20"}) {
+  for (const std::string& quantity : quantities) {
+    SCOPED_TRACE(quantity);
     ASSERT_TRUE(Box(&b));
-    EXPECT_NE(Utf8(b.text).find(std::string("주문수량: ") + quantity + " 주\n"), std::string::npos) << Utf8(b.text);
+    EXPECT_EQ(Utf8(b.caption), "주문처리결과");
+    EXPECT_NE(Utf8(b.text).find("주문수량: " + quantity + " 주\n"), std::string::npos) << Utf8(b.text);
     ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
   }
   auto orders = server.withMarket([](simsrv::Market& m) { return m.Orders(); });
-  ASSERT_EQ(orders.size(), 2u);
-  EXPECT_EQ(orders[0].quantity, 10);
-  EXPECT_EQ(orders[1].quantity, 20);
+  ASSERT_EQ(orders.size(), quantities.size());
+  for (size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(orders[i].quantity, std::stoll(quantities[i]));
+  EXPECT_EQ(Orders(mark), quantities.size());
+  EXPECT_TRUE(NoBox());
 }
 
 TEST_P(OrderEntryTest, ReplyTooShortForTheOrderNumberIsReportedNotRead) {

@@ -2,6 +2,8 @@
 // server: which fields the kind and type open, the 2320 bodies as the server deciphers them, the
 // result with the new order number, refused input, the pick record taken once, a failed send.
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "change_fixture.h"
 #include "pick_record.h"
@@ -146,6 +148,53 @@ TEST_F(ModifyTest, ModificationsTravelAsConfirmedAndTheServerBookFollows) {
     EXPECT_EQ(Text(kPrice), "");
     EXPECT_EQ(Focus(), kPassword);
   }
+}
+
+// A second modify confirmed before the first one's reply: each result box describes its own modify,
+// in the order they were sent.
+TEST_F(ModifyTest, TwoModifiesInFlightEachGetTheirOwnResult) {
+  simsrv::Handler modify = simsrv::DefaultHandlers().at(kModify);
+  // The server holds the first reply until the second modify has come, then answers both in order.
+  auto held = std::make_shared<std::vector<simsrv::Reply>>();
+  server.setHandler(kModify, [modify, held](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
+    modify(c, q, r);
+    held->push_back(r);
+    if (held->size() < 2) {
+      r.send = false;
+      return;
+    }
+    c.server.sendReply(c.connection, q.code, (*held)[0]);
+  });
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4320"));
+  struct Modify {
+    std::string target;
+    const char* qty;
+    const char* price;
+    const char* shownPrice;
+  } modifies[] = {{Place("1234567801", "005930", true, '1', 100, 70000), "10", "70500", "70,500"},
+                  {Place("1234567801", "005930", true, '1', 100, 70000), "20", "69000", "69,000"}};
+  size_t mark = server.logSize();
+  for (const Modify& m : modifies) {
+    Fill(m.target, m.qty, m.price);
+    ASSERT_TRUE(d->Tap(kConfirm));
+    EXPECT_NE(TakeBox(IDOK), "");
+  }
+  ASSERT_TRUE(WaitFor([&] { return server.requests(kModify, mark).size() == 2; }));
+  auto orders = Orders();
+  ASSERT_GE(orders.size(), 4u);
+  const std::string numbers[] = {orders[orders.size() - 2].number, orders.back().number};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    std::string caption;
+    EXPECT_EQ(TakeBox(IDOK, &caption),
+              std::string("계좌번호: 12345678-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: 정정주문\n정정구분: "
+                          "일부\n주문단가: ") +
+                  modifies[i].shownPrice + "원\n주문수량: " + modifies[i].qty + " 주\n주문번호: " + numbers[i]);
+    EXPECT_EQ(caption, "주문처리결과");
+  }
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(OrderNo(numbers[0]).price, 70500);
+  EXPECT_EQ(OrderNo(numbers[1]).price, 69000);
 }
 
 TEST_F(ModifyTest, AllThatIsLeftAtMarketSendsZeroQuantityAndPrice) {

@@ -4,6 +4,10 @@
 // order and fill inquiry.
 #include <sys/stat.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ecn_fixture.h"
 #include "pick_record.h"
 
@@ -229,6 +233,54 @@ TEST_F(EcnCancelTest, ThePickedOrderIsTakenOnceAndOnlyWhenSound) {
   Close();
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
   EXPECT_EQ(Text(kTarget), "");
+}
+
+// Each cancel is one confirmation: a ninth goes out while eight wait for their results, and each
+// result box describes its own cancel.
+TEST_F(EcnCancelTest, CancelsGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
+  constexpr size_t kCancels = 9;
+  simsrv::Handler cancel = simsrv::DefaultHandlers().at(kEcnCancel);
+  // The server answers none until the ninth has come, then all of them in order.
+  auto held = std::make_shared<std::vector<simsrv::Reply>>();
+  server.setHandler(kEcnCancel, [cancel, held](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
+    cancel(c, q, r);
+    held->push_back(r);
+    if (held->size() < kCancels) {
+      r.send = false;
+      return;
+    }
+    for (size_t i = 0; i + 1 < held->size(); ++i) c.server.sendReply(c.connection, q.code, (*held)[i]);
+  });
+  ASSERT_NO_FATAL_FAILURE(OpenScreen());
+  std::vector<std::string> targets;
+  for (size_t i = 0; i < kCancels; ++i) targets.push_back(Place("1234567801", "005930", true, '1', 10, 71500, true));
+  size_t mark = server.logSize();
+  for (size_t i = 0; i < kCancels; ++i) {
+    SCOPED_TRACE(i);
+    TypeInto(kPassword, "0000");
+    TypeInto(kTarget, targets[i]);
+    TypeInto(kQuantity, std::to_string(i + 1));
+    ASSERT_TRUE(d->Tap(kConfirm));
+    std::string caption;
+    std::string text = TakeBox(IDOK, &caption);
+    EXPECT_EQ(caption, "주문내역확인");
+    EXPECT_NE(
+        text.find("원주문번호: " + targets[i] + "\n취소구분: 일부취소\n취소수량: " + std::to_string(i + 1) + " 주"),
+        std::string::npos)
+        << text;
+  }
+  for (size_t i = 0; i < kCancels; ++i) {
+    SCOPED_TRACE(i);
+    std::string caption;
+    std::string text = TakeBox(IDOK, &caption);
+    EXPECT_EQ(caption, "주문 처리 결과");
+    EXPECT_NE(text.find("취소구분: 일부취소\n주문수량: " + std::to_string(i + 1) + " 주\n주문번호: "),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(server.requests(kEcnCancel, mark).size(), kCancels);
+  for (size_t i = 0; i < kCancels; ++i) EXPECT_EQ(OrderNo(targets[i]).open, static_cast<int64_t>(10 - (i + 1))) << i;
 }
 
 #ifdef ZR4340_PLUGIN

@@ -137,6 +137,9 @@ class VersionServer {
   // Waits until every request begun has been answered, refused or cut off, so that the log is
   // whole: an entry joins only after its reply has gone out, which a client may have read already.
   bool waitSettled(std::chrono::milliseconds timeout) const;
+  // Waits until at least n connections have been accepted; false on timeout. A client may see its
+  // connect done before the server has taken the connection from its queue.
+  bool waitForConnections(int n, std::chrono::milliseconds timeout) const;
   // Waits until at least n connections have ended; false on timeout.
   bool waitForClosed(int n, std::chrono::milliseconds timeout) const;
 
