@@ -208,6 +208,7 @@ void COrderEntryDlg::ConfirmAndSend() {
   if (typeName.IsEmpty()) return Refuse(u"매매유형을 선택하세요", kType);
   if (quantity.IsEmpty()) return Refuse(u"주문수량을 입력하세요", kQuantity);
   const OrderType& t = Types()[type];
+  // The ECN screens refuse an empty price too: their orders would otherwise go out priced at zero.
   if (t.takesPrice && price.IsEmpty()) return Refuse(u"주문가격을 입력하세요", kPrice);
   // The body has room for 7 quantity digits and 8 price digits, the edits for 10 characters:
   // an order that would not travel as shown is refused before it is confirmed.
