@@ -23,6 +23,7 @@ const vxrank::RankingScreen kScreen = {
     .waitOnQuery = false,
     .requery = false,
     .grid = &vxrank::kPriceGrid,
+    .nextAlways = true,
 };
 const uint16_t kReplies[] = {4180};
 const vxskel::ScreenConfig kConfig = vxskel::ListScreenConfig(u"VX4180.dll", u"상하한종목", kReplies, 1);

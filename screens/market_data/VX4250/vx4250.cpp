@@ -92,18 +92,14 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VGRID_NOTIFY) return OnGridNotify(static_cast<int>(wParam), reinterpret_cast<V_Grid*>(lParam));
     if (message == vxnews::kShowArticle) {
-      m_articlePending = true;  // no second article under the open one
       m_article.Show(this, 133);
-      m_articlePending = false;
       FocusItemCombo();
       return 0;
     }
     if (message == WM_VX_PACKET) return OnPacket(reinterpret_cast<const unsigned char*>(wParam));
-    if (message == WM_TIMER && wParam == vxskel::kReplyTimer) {
-      // No reply came in time: the article may be asked for again, the query is over.
-      m_articlePending = false;
-      m_awaited = 0;
-    }
+    // No reply came in time: the query is over. An article asked for stays awaited: its reply,
+    // however late, is its own, and a double tap meanwhile would take its title.
+    if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_awaited = 0;
     return CListScreenDlg::WindowProc(message, wParam, lParam);
   }
 
@@ -188,8 +184,12 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     if (!packet) return 0;
     const uint16_t wireCode = TrGetU16(packet + 4);
     if (!OwnCode(wireCode)) return 0;  // a push still registered by the screen before
-    // A reply to the article, whatever it holds, lets the next double tap ask again.
-    if (wireCode == kTrText) m_articlePending = false;
+    // A reply to the article, whatever it holds, lets the next double tap ask again (a refused
+    // one opens no dialog whose closing would).
+    if (wireCode == kTrText) {
+      m_textAwaited = m_articlePending;
+      m_articlePending = false;
+    }
     uint16_t code = 0;
     const char* err = nullptr;
     int len = m_pEncrypt ? m_pEncrypt->analy_recv_packet(packet, 0, m_body, sizeof m_body, &code, &err)
@@ -199,7 +199,8 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
       OnReplyLost(wireCode, CString(err ? err : ""));
       return 0;
     }
-    Received();
+    // The article's reply is not one of the query's: it ends no wait, as the double tap starts none.
+    if (wireCode != kTrText) Received();
     if (packet[11] != '0' && packet[12] != '0') {
       if (len < SERVER_MESSAGE_CAPTION) return 0;
       const auto* text = reinterpret_cast<const char*>(m_body);
@@ -280,19 +281,19 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
   LRESULT OnGridNotify(int code, V_Grid* grid) {
     if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
     // The article awaited keeps its key and its title: a tap refused leaves both as they were.
-    if (m_articlePending) return 0;
+    if (m_articlePending || m_article.Showing()) return 0;  // nor a second article under the open one
     if (!vxnews::TappedRow(grid, 1, sizeof m_openKey, m_openKey, &m_title)) return 0;
     unsigned char body[t::kTextRequestSize];
     vxwire::Writer w(body);
     w.Raw(t::kTextRequestKey, m_openKey);
     if (!w.Ok()) return 0;
-    StartWait();
-    ++m_awaited;
     m_articlePending = Send(kTrText, body, sizeof body) != FALSE;
     return 0;
   }
 
+  // A text that no request awaits has no title of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {
+    if (!m_textAwaited) return;
     m_article.Take(this, m_title, vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::AtLastCr));
   }
 
@@ -300,6 +301,7 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
   unsigned char m_body[12288];  // the reply as the packet layer opened it
   int m_awaited = 0;
   bool m_articlePending = false;
+  bool m_textAwaited = false;  // the text reply in hand answers the article asked for
   unsigned char m_openKey[10] = {};
   CString m_title;
   vxnews::ArticleShow m_article;

@@ -102,11 +102,16 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
       FocusItemCombo();
       return 0;
     }
-    if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_asked.GiveUp();
+    // The time-out lets "다음" and "이전" ask again: the page shown is still the one they go from.
+    if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_listAwaited = m_searchAwaited = false;
     if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::WindowProc(message, wParam, lParam);
     // Whatever a packet of the screen brings (a page, an article, the quote or the server's
     // message), the item-code combo has the focus afterwards; under an open article, once it closes.
-    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrArticle) m_replyTitle = m_asked.Answered();
+    // A page's reply, whatever its status, ends the wait for that page.
+    const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
+    if (code == kTrArticle) m_replyAwaited = m_asked.Answered(&m_replyTitle);
+    if (code == kTrList) m_listAwaited = false;
+    if (code == kTrSearch) m_searchAwaited = false;
     LRESULT handled = CListScreenDlg::WindowProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
@@ -124,13 +129,22 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
  private:
   static constexpr char kNoItem[6] = {};
 
-  // The host's query goes on with the page shown; another item changes no news.
+  // The host's query and a finder pick: the combo's item becomes the current one (the recent list
+  // and the item every screen starts on), then its quote and the list page shown.
+  void OnQuery() override {
+    SetItemCodeField(1);
+    StartWait();
+    RequestStockBase();
+    SendListPage(m_list.page);
+  }
+
+  // Another item changes no news.
   void OnNewItem(bool) override {
     StartWait();
     RequestStockBase();
   }
   void KeepItem() override {}
-  void SendPage() override { SendListPage(); }
+  void SendPage() override { SendListPage(m_list.page); }
 
   // Five characters typed into combo 9901 are the item, whether the code file knows them or not:
   // the server answers an unknown one.
@@ -153,30 +167,32 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
   void Restart() {
     if (Searching()) {
       m_search.Restart(kNoItem);
-      SendSearchPage();
+      SendSearchPage(1);
     } else {
       SetDlgItemText(kSearchName, u"");
       m_list.Restart(kNoItem);
-      SendListPage();
+      SendListPage(1);
     }
   }
 
-  // "다음" (+1) and "이전" (-1) of the list the search row chooses. A page goes out only with the
-  // key the page before it gave; the first page and the last page with a key slot stop there.
+  // "다음" (+1) and "이전" (-1) of the list the search row chooses, from the page shown. A page goes
+  // out only with the key the page before it gave; the first page and the last page with a key
+  // slot stop there.
+  // While a page of that list is on its way a tap does nothing: it would ask with a key not yet
+  // come, and the reply of the first would be kept under the later page. The page number moves
+  // when the page comes.
   void Page(int step) {
     bool search = Searching();
+    if (search ? m_searchAwaited : m_listAwaited) return;
     int page = search ? m_search.page : m_list.page;
     int to = page + step;
     if (to < 1 || !vxskel::PageKeys<22, kPages>::HasSlot(to)) return;
     if (step > 0 && !(search ? m_search.CanGoNext() : m_list.CanGoNext())) return;
     StartWait();
-    if (search) {
-      m_search.page = to;
-      SendSearchPage();
-    } else {
-      m_list.page = to;
-      SendListPage();
-    }
+    if (search)
+      SendSearchPage(to);
+    else
+      SendListPage(to);
   }
 
   // The key a page goes out with: zero for the first page, else the key the page before gave.
@@ -186,21 +202,26 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     return page <= 1 ? kZero : keys.Key(page - 1);
   }
 
-  void SendListPage() {
-    const unsigned char* key = KeyFor(m_list, m_list.page);
+  // Page `page` of the newest headlines; its reply is taken as that page.
+  void SendListPage(int page) {
+    const unsigned char* key = KeyFor(m_list, page);
     if (!key) return;
     unsigned char packet[TR_HEADER_SIZE + n::kListRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, n::kListRequestSize);
     body.Char(n::kMode, 'A')
-        .Byte(n::kPage, static_cast<uint8_t>(m_list.page - 1))
+        .Byte(n::kPage, static_cast<uint8_t>(page - 1))
         .Byte(n::kRows, kRowsPerPage)
         .Raw(n::kListKey, key)
         .Text(n::kListTail, "00");
-    if (body.Ok()) SendPlainRequest(kTrList, packet, sizeof packet);
+    if (!body.Ok()) return;
+    m_listAsked = page;
+    m_listAwaited = true;
+    SendPlainRequest(kTrList, packet, sizeof packet);
   }
 
-  void SendSearchPage() {
-    const unsigned char* key = KeyFor(m_search, m_search.page);
+  // Page `page` of the search; its reply names the page it answers.
+  void SendSearchPage(int page) {
+    const unsigned char* key = KeyFor(m_search, page);
     if (!key) return;
     CString name;
     GetDlgItemText(kSearchName, name);
@@ -209,12 +230,14 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     unsigned char packet[TR_HEADER_SIZE + n::kSearchRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, n::kSearchRequestSize);
     body.Char(n::kMode, 'A')
-        .Byte(n::kPage, static_cast<uint8_t>(m_search.page - 1))
+        .Byte(n::kPage, static_cast<uint8_t>(page - 1))
         .Byte(n::kRows, kRowsPerPage)
         .Raw(n::kSearchKey, key)
         .Char(n::kSearchKind, '1')
         .Text(n::kSearchText, text);
-    if (body.Ok()) SendPlainRequest(kTrSearch, packet, sizeof packet);
+    if (!body.Ok()) return;
+    m_searchAwaited = true;
+    SendPlainRequest(kTrSearch, packet, sizeof packet);
   }
 
   // Edit 9909 changed: a whole code (5 characters) is looked up in the stock list; its name
@@ -231,7 +254,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
       if (record->GetItemCode() != code) continue;
       SetDlgItemText(kSearchName, record->GetItemName());
       m_search.Restart(kNoItem);
-      SendSearchPage();
+      SendSearchPage(1);
       return;
     }
     MessageBox(u"잘못 입력하셨습니다.\n다시 확인하시고 입력하십시오.", u"", MB_OK);
@@ -248,7 +271,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     vxwire::Reader reply(body, len);
     if (!reply.Has(n::kListCount)) return ReportShortReply(kTrList);
     char more = reply.Char(n::kListMore);
-    int page = m_list.page;
+    int page = m_listAsked;
     m_list.Store(page, reply.At(n::kListNextKey));
     if (!vxskel::IsNextFlag(static_cast<unsigned char>(more))) return;
     m_list.Take(page, reply.At(n::kListNextKey), more == 'Y' ? 1 : 0);
@@ -287,21 +310,22 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     m_grid->redraw();
   }
 
-  // A double tap on a headline asks for its article.
+  // A double tap on a headline asks for its article (without the wait cursor).
   LRESULT OnGridNotify(int code, V_Grid* grid) {
-    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
+    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK || !m_asked.Room()) return 0;
     unsigned char key[n::kArticleKey.width];
     if (!vxnews::TappedRow(grid, 2, sizeof key, key, &m_title)) return 0;
     unsigned char packet[TR_HEADER_SIZE + n::kArticleRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, n::kArticleRequestSize);
     body.Raw(n::kArticleRequestKey, key);
-    StartWait();
     if (body.Ok() && SendPlainRequest(kTrArticle, packet, sizeof packet)) m_asked.Sent(m_title);
     UpdateData(FALSE);
     return 0;
   }
 
+  // A text that no request awaits has no headline of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {
+    if (!m_replyAwaited) return;
     m_article.Take(this, m_replyTitle, vxnews::ArticleText(body, len, n::kLineSize, vxnews::LineCut::Trim));
   }
 
@@ -309,7 +333,11 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
   vxskel::PageKeys<n::kSearchNextKey.width, kPages> m_search;
   CString m_title;
   vxnews::AskedTitles m_asked;
-  CString m_replyTitle;  // the headline of the article request the reply in hand answers
+  CString m_replyTitle;         // the headline of the article request the reply in hand answers
+  bool m_replyAwaited = false;  // whether a request awaited the reply in hand
+  int m_listAsked = 1;          // the list page asked for last: its reply is that page
+  bool m_listAwaited = false;   // a list page is on its way
+  bool m_searchAwaited = false; // a search page is on its way
   vxnews::ArticleShow m_article;
 };
 

@@ -57,6 +57,23 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     vxskel::GridBand(this, vxskel::kBtnQuery, kBtnPrev, setup.at);
     m_grid = vxskel::CreateGrid(this, LabelFont(), setup);
     EnableButtons(false, false);
+    // The first requests: they go out once the host has made the screen the receiver of replies.
+    SetItemCodeField(1);
+    StartWait();
+    RequestStockBase();
+    SendPage();
+  }
+
+  // The host's query asks for nothing: the screen asked when it started. A finder pick (which
+  // comes as a query) asks for the picked item's quote, as a pick from the combo's list does:
+  // without it the strip would go on naming the item before beside the picked code.
+  void OnQuery() override {
+    if (!m_started) {
+      m_started = true;
+      return;
+    }
+    SetItemCodeToComboBox();
+    OnNewItem(false);
   }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -75,10 +92,10 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
         int to = m_keyIndex + (id == kBtnNext ? 1 : -1);
         // Only to a page whose key is held: the first, or one a reply gave.
         if (to < 0 || to >= m_keyCount) return TRUE;
+        // Both buttons are off until the page comes; no wait cursor.
         m_mode = id == kBtnNext ? kForward : kBack;
         EnableButtons(false, false);
         m_keyIndex = to;
-        StartWait();
         SendPage();
         return TRUE;
       }
@@ -100,11 +117,11 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
       SendPage();
       return 0;
     }
-    if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_asked.GiveUp();
     if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::WindowProc(message, wParam, lParam);
     // Whatever a packet of the screen brings (a page, a text, the quote or the server's message),
     // the item-code combo has the focus afterwards; under an open article, once it closes.
-    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText) m_replyTitle = m_asked.Answered();
+    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText)
+      m_replyAwaited = m_asked.Answered(&m_replyTitle);
     LRESULT handled = CListScreenDlg::WindowProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
@@ -200,19 +217,21 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     m_grid->redraw();
   }
 
+  // A double tap on a title asks for the announcement (without the wait cursor).
   LRESULT OnGridNotify(int code, V_Grid* grid) {
-    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
+    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK || !m_asked.Room()) return 0;
     if (!vxnews::TappedRow(grid, 2, sizeof m_openKey, m_openKey, &m_title)) return 0;
     unsigned char packet[TR_HEADER_SIZE + t::kTextRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, t::kTextRequestSize);
     body.Raw(t::kTextRequestKey, m_openKey);
-    StartWait();
     if (body.Ok() && SendPlainRequest(kTrText, packet, sizeof packet)) m_asked.Sent(m_title);
     UpdateData(FALSE);
     return 0;
   }
 
+  // A text that no request awaits has no title of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {
+    if (!m_replyAwaited) return;
     int claimed = len > 0 ? static_cast<signed char>(body[0]) : 0;
     if (claimed < 1 || claimed > kMostLines) {
       MessageBox(u"데이터가 없거나 너무 큽니다 !!!", u"", MB_OK);
@@ -228,7 +247,9 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
   unsigned char m_openKey[10] = {};
   CString m_title;
   vxnews::AskedTitles m_asked;
-  CString m_replyTitle;  // the title of the text request the reply in hand answers
+  CString m_replyTitle;         // the title of the text request the reply in hand answers
+  bool m_replyAwaited = false;  // whether a request awaited the reply in hand
+  bool m_started = false;       // the host's query has come
   vxnews::ArticleShow m_article;
 };
 

@@ -51,9 +51,8 @@ class CZR4150Dlg : public vxskel::CListScreenDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED && lParam) {
+      // The item already accepted, at page 1: a half-typed or refused code in the combo is not read.
       if (id == vxskel::kBtnQuery) {
-        GetItemCodeFromComboBox();
-        KeepItem();
         m_paging.page = 1;
         StartWait();
         SendPage();

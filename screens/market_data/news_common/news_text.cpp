@@ -48,20 +48,15 @@ void ArticleShow::Show(CWnd* screen, UINT templateId) {
 }
 
 void AskedTitles::Sent(const CString& title) {
-  m_last = title;
-  if (m_count == kMost) {
-    for (int i = 1; i < kMost; ++i) m_titles[i - 1] = m_titles[i];
-    --m_count;
-  }
-  m_titles[m_count++] = title;
+  if (m_count < kMost) m_titles[m_count++] = title;
 }
 
-CString AskedTitles::Answered() {
-  if (m_count == 0) return m_last;
-  CString title = m_titles[0];
+bool AskedTitles::Answered(CString* title) {
+  if (m_count == 0) return false;
+  if (title) *title = m_titles[0];
   for (int i = 1; i < m_count; ++i) m_titles[i - 1] = m_titles[i];
   --m_count;
-  return title;
+  return true;
 }
 
 BOOL StartSockets(HMODULE self, int failText) {

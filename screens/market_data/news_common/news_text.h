@@ -81,24 +81,26 @@ class ArticleShow {
   bool m_showing = false;
 };
 
-// The headlines of the article requests still unanswered, oldest first: text replies come in the
-// order of their requests, so each is shown under the headline of the row whose key asked for it,
-// however many double taps came before it.
+// The headlines of the article requests still unanswered, oldest first. Text replies carry no key:
+// the server answers the requests of a connection one after the other (with the text or with its
+// message), so each reply is shown under the headline of the row whose key asked for it, however
+// many double taps came before it and however late it comes. A reply that no request awaits is
+// dropped rather than shown under a headline that is not its own.
 class AskedTitles {
  public:
+  // Whether another request may go out: beyond kMost unanswered, a double tap sends nothing.
+  bool Room() const { return m_count < kMost; }
   // A request for the article of the row headed `title` went out.
   void Sent(const CString& title);
-  // A text reply came: the headline of the oldest request still unanswered. When none is (its
-  // request was given up at a time-out), the headline sent last.
-  CString Answered();
-  // The wait for replies ended at a time-out: the requests are given up.
-  void GiveUp() { m_count = 0; }
+  // A text reply came: the headline of the oldest request still unanswered into `title`; false
+  // when none is.
+  bool Answered(CString* title);
+  bool Awaited() const { return m_count > 0; }
 
  private:
-  static constexpr int kMost = 8;  // beyond this many unanswered, the oldest is given up
+  static constexpr int kMost = 8;
   CString m_titles[kMost];
   int m_count = 0;
-  CString m_last;
 };
 
 // The plug-in's start: the socket layer is started when the plug-in loads. When it cannot start,

@@ -118,8 +118,16 @@ BOOL CRankingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CListScreenDlg::OnCommand(wParam, lParam);
 }
 
-// Only while the last reply offered a further page, and never past the last page a byte numbers.
+// Only while the last reply offered a further page (VX4180: whenever the button is on), and never
+// past the last page a byte numbers.
 void CRankingDlg::Next() {
+  if (m_screen.nextAlways) {
+    if (m_page >= kLastPage) return;
+    ++m_page;
+    StartWait();
+    SendPage();
+    return;
+  }
   if (m_more == 0) {
     vxskel::EnableControl(this, kBtnNext, false);
     return;
@@ -204,11 +212,10 @@ HBRUSH CRankingDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
 void CRankingDlg::FillPage(const unsigned char* body, int len) {
   vxwire::Reader reply(body, len);
   if (!reply.Has(r::kCount)) return ReportShortReply(m_screen.code);
+  // The flag is kept whatever its value ("다음" then does nothing); only 1 and 0 move the button.
   int more = reply.Byte(r::kMore);
-  if (more == 0 || more == 1) {
-    m_more = more;
-    vxskel::EnableControl(this, kBtnNext, more == 1 && m_page < kLastPage);
-  }
+  m_more = more;
+  if (more == 0 || more == 1) vxskel::EnableControl(this, kBtnNext, more == 1 && m_page < kLastPage);
   vxskel::EnableControl(this, kBtnPrev, m_page > 1);
 
   int size = m_screen.rowKind == Rows::Prices      ? r::kPriceSize

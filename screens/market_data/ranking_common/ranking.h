@@ -61,6 +61,7 @@ struct RankingScreen {
   bool waitOnQuery;        // the host's query starts the wait cursor
   bool requery;            // answers the host's requery (1040) with the quote
   const vxskel::GridSetup* grid;
+  bool nextAlways = false;  // "다음 >" goes on whatever the last reply's more flag (VX4180)
 };
 
 // The screens' own controls (between the strips).
@@ -137,7 +138,7 @@ class CRankingDlg : public vxskel::CListScreenDlg {
   int m_market = 1;  // 1 KOSPI, 2 KOSDAQ (ZR4170: 0 KOSPI, 1 KOSDAQ)
   uint8_t m_kind = 1;
   int m_page = 1;
-  int m_more = 0;   // of the last reply
+  int m_more = 0;   // of the last reply, whatever its value
   int m_count = 0;  // of the last reply
 
   DECLARE_MESSAGE_MAP()

@@ -213,6 +213,47 @@ TEST_F(RankingTest, NextFollowsTheMoreFlagInBothPriceScreensAndPreviousGoesBack)
   }
 }
 
+// A more flag other than 1 or 0 leaves "다음" as it was and is kept: VX4190, VX4600 and ZR4170 then
+// ask for no further page until a reply offers one; VX4180 asks whenever its button is on.
+TEST_F(RankingTest, AMoreFlagNeitherOneNorZeroIsKeptAndNextFollowsItsScreensRule) {
+  struct Case {
+    const char16_t* plugin;
+    uint16_t code;
+    size_t recordSize;
+    Bytes secondPage;  // the request of page 2
+    Bytes thirdPage;   // the request of page 3
+    bool thirdAsked;   // after a page whose flag is 2
+  };
+  const Case cases[] = {
+      {u"VX4190.dll", 4190, 37, Plain(4190, {1, 1, 2, 8}), Plain(4190, {1, 1, 3, 8}), false},
+      {u"VX4180.dll", 4180, 37, Plain(4180, {1, 2, 2, 9}), Plain(4180, {1, 2, 3, 9}), true},
+      {u"VX4600.dll", 4600, 32, Plain(4600, {9, 2, 1, 1}), Plain(4600, {9, 3, 1, 1}), false},
+      {u"ZR4170.dll", 4170, 41, Plain(4170, {9, 2, 0, 1}), Plain(4170, {9, 3, 0, 1}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(screentest::Utf8(c.plugin));
+    auto page = [&](uint8_t more) {
+      Bytes b(2 + c.recordSize, 0);
+      b[0] = more, b[1] = 1;
+      b[2] = 'A';
+      return b;
+    };
+    Answer(c.code, page(1));
+    Open(c.plugin);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(kNext); }));
+    Answer(c.code, page(2));
+    EXPECT_EQ(Page(kNext, c.code), c.secondPage);
+    EXPECT_TRUE(Enabled(kNext));  // left as it was
+    if (c.thirdAsked) {
+      EXPECT_EQ(Page(kNext, c.code), c.thirdPage);
+    } else {
+      EXPECT_TRUE(TapSendsNothing(kNext, c.code));
+      EXPECT_TRUE(Enabled(kNext));
+    }
+    server.setHandler(c.code, simsrv::DefaultHandlers()[c.code]);
+  }
+}
+
 TEST_F(RankingTest, AnEmptyPageKeepsTheRowsInVX4180AndEmptiesVX4190) {
   const struct {
     const char16_t* plugin;

@@ -4,7 +4,9 @@
 // included, the pages with their keys forward and back, the rows, the article dialog and what error
 // replies, short bodies and line counts beyond the body do; where the focus goes after a reply.
 #include <atomic>
+#include <functional>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -86,6 +88,30 @@ void HoldReply(simsrv::TradingServer& server, uint16_t held, uint16_t release) {
     sendHeld(ctx, held);
     next(ctx, q, r);
   });
+}
+// Holds every reply to a request of `held`, oldest first, and sends one of them just before the
+// reply to each request of `release`: replies that come as late as the test decides, in the order
+// of their requests.
+void HoldEach(simsrv::TradingServer& server, uint16_t held, uint16_t release) {
+  auto queue = std::make_shared<std::deque<simsrv::Reply>>();
+  auto defaults = simsrv::DefaultHandlers();
+  simsrv::Handler answer = defaults[held], next = defaults[release];
+  server.setHandler(held, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+    answer(ctx, q, r);
+    queue->push_back(r);
+    r.send = false;
+  });
+  server.setHandler(release, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+    if (!queue->empty()) {
+      ctx.server.sendReply(ctx.connection, held, queue->front());
+      queue->pop_front();
+    }
+    next(ctx, q, r);
+  });
+}
+// A server that does not answer requests of `code`.
+void Silence(simsrv::TradingServer& server, uint16_t code) {
+  server.setHandler(code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
 }
 Bytes KeyOf(const news::Article& a, size_t width) {
   Bytes k = a.Key();
@@ -532,19 +558,26 @@ TEST_F(NewsIndexTest, ListsShowTheRowsTheBodyHoldsAndAtMostFourIndices) {
   EXPECT_EQ(Grid(kIndices)[3][0].text, "d");
 }
 
-TEST_F(NewsIndexTest, ASecondDoubleTapWaitsForTheArticleAskedUntilAReplyOrTheTimeOut) {
+TEST_F(NewsIndexTest, ASecondDoubleTapWaitsForTheArticleAskedUntilItsReplyComes) {
   OpenNewsIndex();
   ASSERT_TRUE(WaitTitles(kList, 1, Titles(0, 10)));
-  // No reply to the first request: a second double tap sends nothing.
-  server.setHandler(4650, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  Settled();
+  // The first text comes only with the reply to the next base quote: a second double tap sends
+  // nothing, before the reply time-out or after it.
+  HoldEach(server, 4650, 4101);
   size_t mark = server.logSize();
   DoubleTapCell(kList, 0, 1, {60, 163}, 17, 17);
   ASSERT_TRUE(server.waitForRequest(4650, 3000, nullptr, mark));
   size_t second = server.logSize();
   DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
   EXPECT_TRUE(NoneSince(4650, second));
-  // The reply time-out lets the user ask again; a refused request ends the wait as well.
   d->Advance(10000);
+  DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
+  EXPECT_TRUE(NoneSince(4650, second));
+  ASSERT_TRUE(d->Tap(kQuery));
+  EXPECT_EQ(ReadArticle().first, news::Notices()[0].title);
+  server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
+  // Its reply lets the user ask again; a refused request ends the wait as well.
   server.setHandler(4650, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     r.Error("공시", "공시 내용을 찾을 수 없습니다.");
   });
@@ -829,6 +862,229 @@ TEST_F(NewsTest, APluginWhoseSocketLayerCannotStartDoesNotLoad) {
   Open();
   ASSERT_TRUE(WaitHeadlines(Slice(0, 8)));
   EXPECT_TRUE(NoBox());
+}
+
+// ---- Late articles, quick page taps and the wait cursor ------------------------------------------
+
+// An article asked for, the reply time-out, a double tap on another row, then the first reply
+// late: it opens under its own headline, never under the row tapped since; then the second row's.
+// VX4250 sends nothing for a second double tap while the first article is awaited, whatever the
+// time: the second row is asked for once the first has come.
+TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
+  struct Case {
+    const char16_t* screen;
+    uint16_t code;
+    int grid, column, headerHeight, rowHeight;
+    std::vector<int> widths;
+    bool secondWaits;  // the second double tap sends nothing while the first is awaited
+  };
+  const Case cases[] = {
+      {u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}, false},
+      {u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}, false},
+      {u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}, true},
+  };
+  // The first line of an article as shown, without the blanks around it.
+  auto firstLine = [](const std::string& text) {
+    std::string line = text.substr(0, text.find("\r\n"));
+    size_t from = line.find_first_not_of(" \t"), to = line.find_last_not_of(" \t");
+    return from == std::string::npos ? std::string() : line.substr(from, to - from + 1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.screen));
+    Open(c.screen);
+    ASSERT_TRUE(WaitFor([&] { return Column(c.grid, c.column).size() >= 2; }));
+    Settled();
+    const std::vector<std::string> headlines = Column(c.grid, c.column);
+    const uint16_t text = c.code;
+    // The text replies come one at a time, each just before the reply to a base quote.
+    HoldEach(server, text, 4101);
+    size_t mark = server.logSize();
+    DoubleTapCell(c.grid, 0, c.column, c.widths, c.headerHeight, c.rowHeight);
+    ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, mark));
+    d->Advance(10000);  // the reply time-out
+    Settled();
+    size_t second = server.logSize();
+    DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+    Settled();
+    EXPECT_EQ(server.requests(text, second).size(), c.secondWaits ? 0u : 1u);
+    EXPECT_EQ(Text(kArticleTitle), "");
+
+    // The first reply comes (before the quote of another item typed in).
+    TypeInto(IDC_ITEM_COMBO, "00660");
+    auto [title, body] = ReadArticle();
+    EXPECT_EQ(title, headlines[0]);
+    EXPECT_EQ(firstLine(body), FirstLine(text == 4630 ? 4630 : 4650, 0));
+    if (c.secondWaits) {
+      // Asked for now that the first has come.
+      second = server.logSize();
+      DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+      ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, second));
+    }
+    TypeInto(IDC_ITEM_COMBO, "05930");
+    auto [title2, body2] = ReadArticle();
+    EXPECT_EQ(title2, headlines[1]);
+    EXPECT_EQ(firstLine(body2), FirstLine(text == 4630 ? 4630 : 4650, 1));
+    Settled();
+    EXPECT_EQ(Text(kArticleTitle), "");
+    server.setHandler(text, text == 4630 ? simsrv::Handler(news::NewsText) : simsrv::Handler(news::NoticeText));
+    server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
+  }
+}
+
+// Two quick "다음" taps while the first page is on its way: one request goes out, the page that
+// comes is shown as page 2, and the pages on either side go with their own keys. Both lists: the
+// newest headlines and the search.
+TEST_F(NewsTest, ASecondPageTapWhileAPageIsAwaitedDoesNothing) {
+  auto found = About("삼성전자");
+  ASSERT_GT(found.size(), 8u);
+  const auto& all = news::Articles();
+  struct Case {
+    const char* what;
+    bool search;
+    uint16_t code;
+    Bytes first, second;  // the requests of pages 1 and 2
+    std::vector<const news::Article*> page2;
+  };
+  const Case cases[] = {
+      {"list", false, 4620, ListRequest(0), ListRequest(1, KeyOf(all[8], 22)), Slice(8, 8)},
+      {"search", true, 4625, SearchRequest(0, "삼성전자"), SearchRequest(1, "삼성전자", KeyOf(*found[8], 20)),
+       {found.begin() + 8, found.begin() + static_cast<long>(std::min<size_t>(found.size(), 16))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    ASSERT_TRUE(WaitHeadlines(Slice(0, 8)));
+    if (c.search) {
+      ASSERT_TRUE(d->Type(kSearchCode, "05930"));
+      ASSERT_TRUE(WaitHeadlines({found.begin(), found.begin() + 8}));
+    }
+    Settled();
+    HoldEach(server, c.code, 4101);
+    size_t mark = server.logSize();
+    EXPECT_EQ(TapAndPacket(kNext, c.code), c.second);
+    ASSERT_TRUE(d->Tap(kNext));
+    ASSERT_TRUE(d->Tap(kPrev));
+    Settled();
+    EXPECT_EQ(server.requests(c.code, mark).size(), 1u);
+    // The page comes (before the quote of the item typed in): shown as page 2.
+    TypeInto(IDC_ITEM_COMBO, "00660");
+    ASSERT_TRUE(WaitHeadlines(c.page2));
+    Settled();
+    EXPECT_TRUE(Enabled(kPrev));
+    server.setHandler(c.code, c.search ? simsrv::Handler(news::NewsSearch) : simsrv::Handler(news::NewsList));
+    server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
+    EXPECT_EQ(TapAndPacket(kPrev, c.code), c.first);
+    ASSERT_TRUE(WaitHeadlines(c.search ? std::vector<const news::Article*>(found.begin(), found.begin() + 8)
+                                       : Slice(0, 8)));
+    Settled();
+    EXPECT_EQ(TapAndPacket(kNext, c.code), c.second);
+    ASSERT_TRUE(WaitHeadlines(c.page2));
+    TypeInto(IDC_ITEM_COMBO, "05930");  // the item the next screen opens on
+    Settled();
+  }
+}
+
+// The wait cursor shows while a reply is awaited after "조회" and the paging of VX4620, and ends at
+// the time-out; "검색", VX4630's "이전" and "다음" and a double tap on a headline show none. After
+// the server's refusal of any of them no cursor is left.
+TEST_F(NewsTest, TheWaitCursorShowsOnlyWhereTheScreenWaitsAndEndsOnEveryPath) {
+  using Step = std::function<void()>;
+  auto tap = [this](int id) { return Step([this, id] { ASSERT_TRUE(d->Tap(id)); }); };
+  auto doubleTap = [this](int grid, int column, std::vector<int> widths, int height) {
+    return Step([=, this] { DoubleTapCell(grid, 0, column, widths, height, height); });
+  };
+  auto none = Step([] {});
+  struct Case {
+    const char* what;
+    const char16_t* screen;
+    Step prepare, action;
+    uint16_t code;  // the action's request, refused in the second run
+    std::vector<uint16_t> codes;  // the screen's requests, left unanswered in the first run
+    bool cursor;
+  };
+  const std::vector<uint16_t> news = {4101, 4620, 4625, 4630}, notices = {4101, 4640, 4650},
+                              both = {4101, 4640, 4650, 4175};
+  const Case cases[] = {
+      {"VX4620 조회", u"VX4620.dll", none, tap(kQuery), 4620, news, true},
+      {"VX4620 다음", u"VX4620.dll", none, tap(kNext), 4620, news, true},
+      {"VX4620 검색", u"VX4620.dll", none, tap(kSearch), 4620, news, false},
+      {"VX4620 double tap", u"VX4620.dll", none, doubleTap(kGrid, 2, {50, 50, 220, 1}, 17), 4630, news, false},
+      {"VX4630 조회", u"VX4630.dll", none, tap(kQuery), 4640, notices, true},
+      {"VX4630 다음", u"VX4630.dll", none, tap(kNext), 4640, notices, false},
+      {"VX4630 이전", u"VX4630.dll", tap(kNext), tap(kPrev), 4640, notices, false},
+      {"VX4630 double tap", u"VX4630.dll", none, doubleTap(kGrid, 2, {50, 50, 220, 1}, 16), 4650, notices, false},
+      {"VX4250 조회", u"VX4250.dll", none, tap(kQuery), 4640, both, true},
+      {"VX4250 double tap", u"VX4250.dll", none, doubleTap(1357, 1, {60, 163}, 17), 4650, both, false},
+  };
+  auto restore = [&](const Case& c) {
+    auto defaults = simsrv::DefaultHandlers();
+    for (uint16_t code : c.codes) server.setHandler(code, defaults[code]);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool refused : {false, true}) {
+      SCOPED_TRACE(refused ? "refused" : "unanswered");
+      Open(c.screen);
+      ASSERT_TRUE(WaitFor([&] { return Grid(c.screen == std::u16string(u"VX4250.dll") ? 1357 : kGrid).size() >= 2; }));
+      Settled();
+      c.prepare();
+      Settled();
+      ASSERT_FALSE(plat::win::WaitCursorShown());
+      if (refused) {
+        server.setHandler(c.code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+          r.Error("알림", "잠시 후 다시 조회하세요.");
+        });
+      } else {
+        for (uint16_t code : c.codes) Silence(server, code);
+      }
+      size_t mark = server.logSize();
+      c.action();
+      ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
+      if (refused) {
+        ExpectBox("잠시 후 다시 조회하세요.");
+        Settled();
+        EXPECT_FALSE(plat::win::WaitCursorShown());
+      } else {
+        Settled();
+        EXPECT_EQ(plat::win::WaitCursorShown(), c.cursor);
+        d->Advance(10000);
+        Settled();
+        EXPECT_FALSE(plat::win::WaitCursorShown());
+      }
+      restore(c);
+    }
+  }
+}
+
+// The host's query makes the combo's item the current one: the next screen opens on it. On VX4630
+// the host's query asks for nothing more than the screen asked for when it started; a later query
+// (a finder's pick) asks for the quote of the item picked.
+TEST_F(NewsTest, TheQueryMakesTheCombosItemCurrentAndAPickOnTheAnnouncementsAsksForItsQuote) {
+  Open();
+  ASSERT_TRUE(WaitHeadlines(Slice(0, 8)));
+  Settled();
+  SetText(IDC_ITEM_COMBO, "00660");
+  size_t mark = server.logSize();
+  d->Ui([&] { SendMessage(dlg, WM_VX_QUERY, 0, 0); });
+  EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{4101, 4620}));
+  EXPECT_EQ(PacketSince(4101, mark), QuoteRequest("000660"));
+  EXPECT_EQ(PacketSince(4620, mark), ListRequest(0));
+
+  mark = server.logSize();
+  ScreenHost::Open(std::u16string(u"VX4630.dll"));
+  ASSERT_TRUE(WaitFor([&] { return Text(9903) == "SK하이닉스"; })) << Text(9903);
+  EXPECT_EQ(Text(IDC_ITEM_COMBO), "00660");
+  EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{4101, 4640}));
+  EXPECT_EQ(PacketSince(4101, mark), QuoteRequest("000660"));
+  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 2).size() == 10; }));
+  Settled();
+  SetText(IDC_ITEM_COMBO, "05930");
+  mark = server.logSize();
+  d->Ui([&] { SendMessage(dlg, WM_VX_QUERY, 0, 0); });
+  EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{4101}));
+  EXPECT_EQ(PacketSince(4101, mark), QuoteRequest("005930"));
+  ASSERT_TRUE(WaitFor([&] { return Text(9903) == "삼성전자"; }));
+  EXPECT_FALSE(plat::win::WaitCursorShown());
 }
 
 }  // namespace

@@ -350,6 +350,42 @@ TEST_F(ListScreensTest, NewItemRestartsPagingAtPageOneWithABlankKey) {
   EXPECT_TRUE(NoBox());
 }
 
+// "조회" asks again for the item already accepted, at page 1 with the last key: a code half typed
+// into the combo, or one the code list refused, goes out in neither request.
+TEST_F(ListScreensTest, TimeAndSalesQueryAsksForTheAcceptedItemNotWhatTheComboHolds) {
+  Trades(20);
+  Open();
+  ASSERT_TRUE(WaitRows(kTicks, 9, "68,900"));
+  ASSERT_FALSE(Tap(kNext, 4140).empty());
+  ASSERT_TRUE(WaitFor([&] { return Grid(kTicks)[0][0].text == TickTime(11); }));
+  Settled();
+  const uint32_t t0 = 9 * 3600;
+  struct Case {
+    const char* what;
+    const char* typed;
+    bool refused;
+  };
+  for (const Case& c : {Case{"half typed", "0066", false}, Case{"refused", "99999", true}}) {
+    SCOPED_TRACE(c.what);
+    TypeInto(IDC_ITEM_COMBO, c.typed);
+    if (c.refused) ExpectBox(std::string("해당 종목코드[") + c.typed + "]가 존재하지 않습니다.");
+    Settled();
+    EXPECT_TRUE(NoBox());
+    ASSERT_EQ(Text(IDC_ITEM_COMBO), c.typed);
+    size_t mark = server.logSize();
+    EXPECT_EQ(Tap(IDC_BTN_QUERY, 4140), TickBody("005930", 1, 'F', Clock(t0 + 2)));
+    EXPECT_EQ(RequestSince(4101, mark), Bytes({'0', '0', '5', '9', '3', '0'}));
+    EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{4140, 4101}));
+    ASSERT_TRUE(WaitFor([&] { return Grid(kTicks)[0][0].text == TickTime(20); }));
+    Settled();
+    EXPECT_FALSE(Enabled(kFirst));
+    // "다음" goes on from the accepted item's first page, with its key.
+    EXPECT_EQ(Tap(kNext, 4140), TickBody("005930", 2, 'N', Clock(t0 + 11)));
+    ASSERT_TRUE(WaitFor([&] { return Grid(kTicks)[0][0].text == TickTime(11); }));
+    Settled();
+  }
+}
+
 // The list screens of one item give the item code the focus after every packet, whatever it
 // brought: a base quote alone (the list's reply not come yet) and the server's message in a box,
 // as after the screen's own list. The focus is put elsewhere first (the quick-move combo), and
