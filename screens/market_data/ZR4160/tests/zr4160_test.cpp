@@ -208,8 +208,8 @@ TEST_F(EcnPriceTest, TheWaitCursorShowsOnlyForTheActionsThatStartItAndEndsOnEver
     const char* what;
     std::function<void()> act;  // nullptr: the host's query when the screen opens
     bool waits;
-    int requests = 0;         // the requests of a query that starts the cursor
-    uint16_t first = 4101;    // the request the host's query sends first
+    int requests = 0;       // the requests of a query that starts the cursor
+    uint16_t first = 4101;  // the request the host's query sends first
   };
   const Case cases[] = {
       {u"ZR4160.dll", "host's query", nullptr, true, 3},

@@ -322,7 +322,8 @@ TEST_F(ZR5002Test, ADraggedBorderStaysThroughEveryLowerPaneChoice) {
       if (!s) return;
       for (int y = r.top; y < r.bottom; ++y) {
         int black = 0;
-        for (int x = r.left; x < r.left + plotRight; ++x) black += s->pixels[size_t(y) * size_t(s->width) + size_t(x)] == 0;
+        for (int x = r.left; x < r.left + plotRight; ++x)
+          black += s->pixels[size_t(y) * size_t(s->width) + size_t(x)] == 0;
         if (black >= plotRight - 1) rows.push_back(y - r.top);
       }
     });
