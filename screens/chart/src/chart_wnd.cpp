@@ -264,9 +264,10 @@ bool CChartWnd::AddItem(int pane, int kind) {
     if (data->GetMinMaxPrice(-1, -1, &lo, &hi)) data->CalcPriceByVolume(lo, hi);
   }
   ++p.item_count;
-  if (added_pane) {
-    Relayout();
-  }
+  // A pane that takes back the place of one just removed (another lower-pane kind) keeps its
+  // rectangle, so a border the user dragged stays; only a different number of panes is laid
+  // out again, since a pane beyond the last layout has no rectangle yet.
+  if (added_pane && pane_count != laid_out_count_) Relayout();
   return true;
 }
 
@@ -282,8 +283,11 @@ void CChartWnd::RemoveLastItem(int pane) {
     to.item_count = from.item_count;
     from.item_count = 0;
   }
+  const bool moved_up = pane + 1 < pane_count;
   --pane_count;
-  Relayout();
+  // Panes that moved up take the rectangles of a fresh layout; when the last pane goes, the
+  // others keep theirs until a pane comes back (AddItem) or the next paint finds fewer panes.
+  if (moved_up) Relayout();
 }
 
 void CChartWnd::RecalcIndicators() {
@@ -312,6 +316,7 @@ void CChartWnd::Relayout() {
 
 void CChartWnd::Layout(const CRect& window_client) {
   window_rect_ = window_client;
+  laid_out_count_ = pane_count;
   client = window_client;
   client.top += 6;
   client.bottom -= 16;
@@ -541,6 +546,7 @@ void CChartWnd::ComputeLabels() {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void CChartWnd::Draw(HDC dc) {
+  if (pane_count != laid_out_count_) Relayout();
   const int saved = SaveDC(dc);
   Fill(dc, window_rect_.left, window_rect_.top, window_rect_.right, window_rect_.bottom, kWhite);
   if (small_font_) SelectObject(dc, small_font_);

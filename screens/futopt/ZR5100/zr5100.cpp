@@ -63,17 +63,16 @@ class CZR5100Dlg : public vxfo::COptionBoardDlg {
     return COptionBoardDlg::OnCommand(wParam, lParam);
   }
 
-  // Every reply of the three counts, an error reply too; the wait cursor stays until the last.
+  // Every reply of the three counts, an error reply too; the wait cursor stays until the last,
+  // or until the time-out that the query started.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_VX_PACKET || !wParam) return COptionBoardDlg::WindowProc(message, wParam, lParam);
-    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    const uint16_t code = TrGetU16(packet + 4);
-    const bool awaited = m_awaited > 0 && (code == TR_FUTOPT_BASE || code == 5100 || code == kFuturesList);
-    if (awaited) --m_awaited;
-    LRESULT result = COptionBoardDlg::WindowProc(message, wParam, lParam);
-    if (awaited && m_awaited > 0) StartWaitCursor();
-    return result;
+    if (message == WM_VX_PACKET && wParam && m_awaited > 0) {
+      const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
+      if (code == TR_FUTOPT_BASE || code == 5100 || code == kFuturesList) --m_awaited;
+    }
+    return COptionBoardDlg::WindowProc(message, wParam, lParam);
   }
+  bool RepliesAwaited() const override { return m_awaited > 0; }
 
   int Awaited() const { return m_awaited; }
 

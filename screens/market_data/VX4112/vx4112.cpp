@@ -223,7 +223,6 @@ class CVX4112Dlg : public vxskel::CVXScreenDlg {
         .Byte(ti::kOperation, m_operation)
         .Raw(ti::kEditCode, reinterpret_cast<const unsigned char*>(m_item));
     if (!body.Ok()) return;
-    StartWaitCursor();
     SendPlainRequest(kTrGroup, packet, sizeof packet);
   }
 

@@ -18,7 +18,7 @@ namespace p = vxtr::profile;
 
 constexpr uint16_t kTrProfile = 4230;
 constexpr int kProfileGrid = 1344;
-constexpr int kBrokerGrid = 1345;
+constexpr int kBrokerGrid = 1345;  // its own id, so that each grid can be found by its id
 constexpr COLORREF kLabelBg = 0x8CDFFF;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);

@@ -38,6 +38,8 @@ const int kTickWidths[5] = {55, 65, 60, 60, 70};
 const vxskel::GridSetup kTickGrid = {4165, 17,        kTickTitles, 5,    kTickWidths,
                                      17,   kTickRows, false,       true, {1, 176, 238, 101}};
 
+// The host's query shows the wait cursor with the list screens' 10-s reply time-out (the list
+// screens' OnQuery), so that a query nobody answers does not leave the hourglass up for good.
 class CZR4160Dlg : public vxskel::CListScreenDlg {
  public:
   CZR4160Dlg() : CListScreenDlg(kConfig, kTickGrid) {}
@@ -57,7 +59,7 @@ class CZR4160Dlg : public vxskel::CListScreenDlg {
     int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED && lParam) {
       if (id == vxskel::kBtnQuery) {
-        StartWait();
+        // Only the host's first query shows the wait cursor; 조회 and a new item ask without it.
         RequestStockBase();
         SendPage();
         return TRUE;
@@ -84,7 +86,6 @@ class CZR4160Dlg : public vxskel::CListScreenDlg {
   void OnFinder() override { OnBtnECNScoutlet(); }
 
   void OnNewItem(bool) override {
-    StartWait();
     RequestStockBase();
     SendPage();
   }

@@ -25,6 +25,7 @@ const int kForeignWidths[] = {61, 60, 15, 50, 50, 70, 50, 1};
 // VX4240: from 2 pixels below combo 1003 (bottom 86) to 2 above "이전" (top 256). VX4140: from 5
 // pixels below the strip to 5 above "< 이전".
 const vxskel::GridSetup kTrendGrid = {kGrid, 17, kTrendTitles, 8, kTrendWidths, 17, 0, true, true, {1, 88, 238, 166}};
+// Below the base-quote strip (y 69): 5 px under the finder button it would cover the strip.
 const vxskel::GridSetup kForeignGrid = {kGrid, 17, kForeignTitles, 8,    kForeignWidths,
                                         17,    0,  true,           true, {1, 69, 238, 182}};
 

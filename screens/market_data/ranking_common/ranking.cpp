@@ -87,7 +87,8 @@ BOOL CRankingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       vxskel::EnableControl(this, kBtnPrev, false);
       vxskel::EnableControl(this, kBtnNext, true);
     }
-    StartWait();
+    // ZR4170 shows the wait cursor only for the host's query and its page buttons.
+    if (!m_screen.ecn) StartWait();
     SendPage();
     return TRUE;
   }
@@ -96,7 +97,7 @@ BOOL CRankingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       case vxskel::kBtnQuery:
         // The item already accepted, not what the combo holds now; ZR4170 starts at page 1.
         if (m_screen.ecn) m_page = 1;
-        StartWait();
+        if (!m_screen.ecn) StartWait();
         if (m_screen.listBeforeQuote) SendPage();
         RequestItemBase();
         if (!m_screen.listBeforeQuote) SendPage();
@@ -159,7 +160,7 @@ void CRankingDlg::OnQuery() {
 }
 
 void CRankingDlg::OnNewItem(bool) {
-  StartWait();
+  if (!m_screen.ecn) StartWait();
   RequestItemBase();
   if (m_screen.ecn) SendPage();
 }

@@ -5,8 +5,8 @@
 
 namespace vxrt {
 
-const FutOptBookSetup kFuturesBook = {kFuturesBookReal, 5102, kPushFuturesTrade, kPushFuturesBook, 5102, 100};
-const FutOptBookSetup kOptionsBook = {kOptionsBookReal, 5151, kPushOptionTrade, kPushOptionBook, 5102, 100};
+const FutOptBookSetup kFuturesBook = {kFuturesBookReal, 5102, kPushFuturesTrade, kPushFuturesBook, 5102, 100, false};
+const FutOptBookSetup kOptionsBook = {kOptionsBookReal, 5151, kPushOptionTrade, kPushOptionBook, 5102, 100, true};
 
 namespace {
 constexpr int kGridX = 1, kGridY = 66, kGridWidth = 238, kGridHeight = 207;
@@ -93,6 +93,20 @@ LRESULT CFutOptBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_grid.RestoreFlash();
     if (m_grid.Grid()) m_grid.Grid()->redraw();
     return 0;
+  }
+  if (message == WM_VX_PACKET && wParam) {
+    // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
+    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
+    const uint32_t total = TrGetU32(packet);
+    if (total >= TR_HEADER_SIZE && total <= TR_MAX_PACKET && (packet[11] != '0' || packet[12] != '0') &&
+        !vxskel::IsPushCode(TrGetU16(packet + 4))) {
+      if (m_book.errorEndsWait) {
+        KillTimer(vxskel::kReplyTimer);
+        EndWaitCursor();
+      }
+      Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
+      return 1;
+    }
   }
   return CFutOptScreenDlg::WindowProc(message, wParam, lParam);
 }

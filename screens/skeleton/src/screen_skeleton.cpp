@@ -697,7 +697,7 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     }
     // Only the screen's own replies end the wait: a push comes whenever the market moves, also
     // between a request and its reply.
-    if (!IsPushCode(code)) {
+    if (!IsPushCode(code) && !RepliesAwaited()) {
       KillTimer(kReplyTimer);
       EndWaitCursor();
     }

@@ -178,7 +178,8 @@ class CChartWnd : public CDialog {
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_bitmap_ = nullptr;
   CSize bitmap_size_;
-  CRect window_rect_;  // the client rectangle of the last layout
+  CRect window_rect_;       // the client rectangle of the last layout
+  int laid_out_count_ = 0;  // the number of panes the last layout was made for
 };
 
 }  // namespace chart

@@ -185,6 +185,35 @@ TEST_F(OptionsBoardTest, TheBoardWaitsForItsThreeRepliesTheErrorsAmongThem) {
   EXPECT_FALSE(plat::win::WaitCursorShown());
 }
 
+// The reply time-out counts from the query: a reply that comes late, with another still awaited,
+// keeps the cursor but does not start its 10 s again.
+TEST_F(OptionsBoardTest, TheBoardsTimeOutCountsFromTheQueryNotFromEachReply) {
+  StoreFutOptItem(kFutures);
+  Open("ZR5100");
+  ASSERT_TRUE(WaitFor([&] { return Grid(1358).size() == 4; }));
+  Settled();
+  const simsrv::Handler silent = [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.send = false;
+  };
+  server.setHandler(5100, silent);
+  server.setHandler(5105, silent);
+  ASSERT_TRUE(d->Tap(8110));
+  Settled();
+  EXPECT_TRUE(plat::win::WaitCursorShown());  // the strip came, two lists are awaited
+  d->Advance(6000);
+  ASSERT_EQ(server.pushRaw(5105, {0}), 1);  // the futures list, late and empty
+  Settled();
+  EXPECT_TRUE(plat::win::WaitCursorShown()) << "the month's list is still awaited";
+  d->Advance(4000);
+  Settled();
+  EXPECT_FALSE(plat::win::WaitCursorShown()) << "10 s after the query";
+  // The last reply, after the time-out, shows no cursor again.
+  ASSERT_EQ(server.pushRaw(5100, {0, 2}), 1);
+  Settled();
+  EXPECT_FALSE(plat::win::WaitCursorShown());
+  EXPECT_TRUE(NoBox());
+}
+
 // Every column of the board's option and futures rows and of the strike board shows its own field:
 // the server's figures differ field by field (the best ask a tick above the price, volumes past
 // 9,999, open interest below the volume), so a field read at another's place shows a wrong number.

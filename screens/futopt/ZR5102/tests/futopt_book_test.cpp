@@ -289,6 +289,44 @@ TEST_F(FutOptBookTest, WaitCursorEndsWithTheRepliesAndTheNewBookTakesOnlyItsOwnP
   EXPECT_EQ(Grid(kBook)[4][2].bg, kGrey);
 }
 
+// The server refuses a book: the options book ends the wait cursor before its box, the futures
+// book shows the box and leaves the cursor to the reply time-out.
+TEST_F(FutOptBookTest, AServerErrorEndsTheWaitCursorAsEachBookHasIt) {
+  struct Case {
+    const char* screen;
+    uint16_t own;
+    const Pick& pick;
+    bool cursorWithTheBox;
+  };
+  const Case cases[] = {{"ZR5102", 5102, kNearest, true}, {"ZR5151", 5151, kCall, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    server.setHandler(c.own, simsrv::DefaultHandlers().at(c.own));
+    server.setHandler(5555, simsrv::DefaultHandlers().at(5555));
+    StoreFutOptItem(c.pick);
+    Open(c.screen);
+    ASSERT_TRUE(WaitFor([&] { return !Grid(kBook).empty() && !Grid(kBook)[4][2].text.empty(); }));
+    Settled();
+    ASSERT_FALSE(plat::win::WaitCursorShown());
+    Hold(5555);
+    server.setHandler(c.own, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+      r.Error("알림", "조회할 자료가 없습니다.");
+    });
+    ASSERT_TRUE(d->Tap(8110));
+    plat::win::MessageBoxInfo box;
+    ASSERT_TRUE(Box(&box));
+    EXPECT_EQ(screentest::Utf8(box.text), "조회할 자료가 없습니다.");
+    EXPECT_EQ(plat::win::WaitCursorShown(), c.cursorWithTheBox) << "while the box is shown";
+    Answer(box, IDOK);
+    Settled();
+    EXPECT_EQ(plat::win::WaitCursorShown(), c.cursorWithTheBox) << "after the box";
+    d->Advance(10000);
+    Settled();
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the time-out";
+    Close();
+  }
+}
+
 // Nothing picked yet: 9903 asks for an item, and both the book and the base quote go out with an
 // empty code.
 TEST_F(FutOptBookTest, WithoutAnItemTheRequestsCarryAnEmptyCode) {

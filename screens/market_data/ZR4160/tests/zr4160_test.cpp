@@ -196,3 +196,71 @@ TEST_F(EcnPriceTest, PushesRegisteredByTheQuoteBoardBeforeAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait cursor of the ECN price, the ECN ranking and the group editor: shown while the replies
+// of an action are awaited only where the action starts it, gone after the reply time-out, and
+// gone after the server's message for a query that started it.
+TEST_F(EcnPriceTest, TheWaitCursorShowsOnlyForTheActionsThatStartItAndEndsOnEveryPath) {
+  struct Case {
+    const char16_t* screen;
+    const char* what;
+    std::function<void()> act;  // nullptr: the host's query when the screen opens
+    bool waits;
+    int requests = 0;       // the requests of a query that starts the cursor
+    uint16_t first = 4101;  // the request the host's query sends first
+  };
+  const Case cases[] = {
+      {u"ZR4160.dll", "host's query", nullptr, true, 3},
+      {u"ZR4160.dll", "조회", [&] { ASSERT_TRUE(d->Tap(IDC_BTN_QUERY)); }, false},
+      {u"ZR4160.dll", "typed code", [&] { TypeInto(IDC_ITEM_COMBO, "35720"); }, false},
+      {u"ZR4170.dll", "host's query", nullptr, true, 2},
+      {u"ZR4170.dll", "조회", [&] { ASSERT_TRUE(d->Tap(IDC_BTN_QUERY)); }, false},
+      {u"ZR4170.dll", "market", [&] { ASSERT_TRUE(d->Pick(9904, 1)); }, false},
+      {u"ZR4170.dll", "sort", [&] { ASSERT_TRUE(d->Pick(9905, 2)); }, false},
+      {u"ZR4170.dll", "typed code", [&] { TypeInto(IDC_ITEM_COMBO, "35720"); }, false},
+      {u"VX4112.dll", "host's query", nullptr, false, 0, 2111},
+      {u"VX4112.dll", "group", [&] { ASSERT_TRUE(d->Pick(1005, 1)); }, false, 0, 2111},
+  };
+  const uint16_t codes[] = {4101, 4160, 4165, 4170, 2111};
+  const auto builtIn = simsrv::DefaultHandlers();
+  auto answer = [&](simsrv::Handler h) {
+    for (uint16_t c : codes) server.setHandler(c, h ? h : builtIn.at(c));
+  };
+  const simsrv::Handler silent = [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.send = false;
+  };
+  const simsrv::Handler refused = [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.Error("알림", "조회할 자료가 없습니다.");
+  };
+  nameStatic = 0;  // an unanswered quote shows no name
+  for (const Case& c : cases) {
+    SCOPED_TRACE(screentest::Utf8(c.screen) + " " + c.what);
+    answer(nullptr);
+    baseCode = c.first;
+    if (c.act) {
+      ScreenHost::Open(c.screen);
+      Settled();
+      ASSERT_FALSE(plat::win::WaitCursorShown());
+    }
+    // Nothing answers: the cursor as the action has it, until the reply time-out.
+    answer(silent);
+    size_t mark = server.logSize();
+    c.act ? c.act() : ScreenHost::Open(c.screen);
+    ASSERT_TRUE(server.waitForRequest(0, 3000, nullptr, mark));
+    Settled();
+    EXPECT_EQ(plat::win::WaitCursorShown(), c.waits);
+    d->Advance(10000);
+    Settled();
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the time-out";
+    if (!c.waits) continue;
+    // The server refuses: its message, and the cursor gone with it.
+    answer(refused);
+    c.act ? c.act() : ScreenHost::Open(c.screen);
+    for (int i = 0; i < c.requests; ++i) ExpectBox("조회할 자료가 없습니다.");
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the server's message";
+  }
+}
+
+}  // namespace

@@ -308,4 +308,48 @@ TEST_F(ZR5002Test, AnOverlayStaysUntilALowerPaneChoiceRemovesIt) {
   EXPECT_TRUE(NoBox());
 }
 
+// The rows of the chart drawn black across the whole plot: the panes' top, the borders between
+// them and their bottom.
+TEST_F(ZR5002Test, ADraggedBorderStaysThroughEveryLowerPaneChoice) {
+  OpenChart();
+  RECT r{};
+  d->Ui([&] { ::GetWindowRect(ChartWnd(), &r); });
+  const int plotRight = (r.right - r.left) - 42;
+  auto blackRows = [&] {
+    std::vector<int> rows;
+    d->Ui([&] {
+      const plat::Surface* s = plat::win::WindowSurface(ChartWnd());
+      if (!s) return;
+      for (int y = r.top; y < r.bottom; ++y) {
+        int black = 0;
+        for (int x = r.left; x < r.left + plotRight; ++x)
+          black += s->pixels[size_t(y) * size_t(s->width) + size_t(x)] == 0;
+        if (black >= plotRight - 1) rows.push_back(y - r.top);
+      }
+    });
+    return rows;
+  };
+  const std::vector<int> laidOut = blackRows();
+  ASSERT_EQ(laidOut.size(), 3u);
+  const int border = laidOut[1];
+  // The border dragged 12 px down and released there.
+  plat::win::InjectStylus(plat::win::Stylus::Down, r.left + 60, r.top + border);
+  plat::win::InjectStylus(plat::win::Stylus::Move, r.left + 60, r.top + border + 12);
+  plat::win::InjectStylus(plat::win::Stylus::Up, r.left + 60, r.top + border + 12);
+  Settled();
+  const std::vector<int> dragged = blackRows();
+  ASSERT_EQ(dragged.size(), 3u);
+  EXPECT_EQ(dragged[0], laidOut[0]);
+  EXPECT_EQ(dragged[2], laidOut[2]);
+  EXPECT_GE(dragged[1], border + 11);
+  EXPECT_LE(dragged[1], border + 12);
+  // Every kind of lower pane, an overlay over the prices and the volume again: the split stays.
+  for (int index : {5, 3, 0, 1, 8, 7, 9, 8}) {
+    EXPECT_TRUE(d->Pick(kLower, index));
+    Settled();
+    EXPECT_EQ(blackRows(), dragged) << "after choice " << index;
+  }
+  EXPECT_TRUE(NoBox());
+}
+
 }  // namespace

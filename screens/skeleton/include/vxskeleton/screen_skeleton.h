@@ -153,6 +153,9 @@ class CVXScreenDlg : public CVXDlg {
   // A base quote 4101 that was shown whole and answers the request for the screen's current item:
   // what a screen takes from it besides the strip and the name.
   virtual void OnBaseQuote(const unsigned char* body, int len) { (void)body, (void)len; }
+  // True while further replies of one query are awaited: a reply of the screen's (read in place)
+  // then leaves the wait cursor and its time-out running.
+  virtual bool RepliesAwaited() const { return false; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
