@@ -131,8 +131,11 @@ TEST_F(ZR4460Test, APageFlaggedOtherThanYShowsItsRowsAndIsTheLast) {
   });
   TypePassword("0000");
   ASSERT_FALSE(TapAndCapture(kSend, 4450).empty());
-  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 1).size() == 8u; })) << Column(kGrid, 1).size();
-  EXPECT_EQ(Column(kGrid, 1)[0], "종목00");
+  // The grid holds eight empty rows before any page: wait for the page's own rows.
+  ASSERT_TRUE(WaitFor([&] {
+    auto names = Column(kGrid, 1);
+    return names.size() == 8u && names[0] == "종목00";
+  })) << Column(kGrid, 1).size();
   EXPECT_FALSE(Enabled(kNext));
 }
 
