@@ -115,6 +115,9 @@ bool RegisterFaces() {
   // Finder buttons share a pair; the item-code field; 9914 has one face for both states.
   AddFace(9902, next, next + 1, ActionNormal, ActionFocus);
   AddFace(9911, next, next + 1, ActionNormal, ActionFocus);
+  // The order screens' second "?" (9913) is owner-drawn too: without a face it would be a blank
+  // white square, so it wears the pair of the first.
+  AddFace(9913, next, next + 1, ActionNormal, ActionFocus);
   next += 2;
   AddFace(9909, next, next + 1, EditFace, EditFace);
   next += 2;

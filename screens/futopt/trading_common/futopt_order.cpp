@@ -14,6 +14,9 @@ constexpr UINT kOpenPositionsScreen = 96019;
 const vxskel::GoToButton kSellGoTo[] = {{IDC_BTN_STOCK, VX_SCREEN_STOCK_HOME, true},
                                         {kOpenPositions, kOpenPositionsScreen, false}};
 const vxskel::GoToButton kGoTo[] = {{IDC_BTN_STOCK, VX_SCREEN_STOCK_HOME, true}};
+// The number boxes besides the password: quantity, price or original order number, and the
+// modify's original order number or the cancel quantity.
+const vxskel::ControlId kKeypadEdits[] = {kQuantity, kBox1010, kBox1015};
 
 // "1234567803" -> "12345678-03", as the boxes show an account.
 CString BoxAccount(const std::string& digits) {
@@ -33,6 +36,8 @@ vxskel::ScreenConfig MakeConfig(const OrderScreen& s) {
   vxskel::ScreenConfig c = vxskel::FutOptScreenConfig(s.moduleName, s.title, vxskel::FoForm::Picked, true);
   c.accountCombo = kAccount;
   c.passwordEdit = kPassword;
+  c.keypadEdits = kKeypadEdits;
+  c.keypadEditCount = std::size(kKeypadEdits);
   // The 4th password character moves on to the next box the order needs.
   c.passwordNext = s.kind == OrderKind::Modify ? kBox1015 : s.kind == OrderKind::Cancel ? kBox1010 : kQuantity;
   // The buy and modify screens hide the shell's bars again after every owner-drawn item; the sell
@@ -74,6 +79,16 @@ void COrderDlg::OnInitScreen() {
   }
   if (auto* pw = static_cast<CEdit*>(GetDlgItem(kPassword))) pw->LimitText(static_cast<int>(kPasswordBytes));
   if (m_screen.kind == OrderKind::Buy)
+    if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
+}
+
+void COrderDlg::OnQuery() {
+  CFutOptScreenDlg::OnQuery();
+  // The buy screen's password takes the focus once, as the screen starts (the dialog is shown
+  // between its start and the host's first query, which moves the focus to its first control).
+  const bool first = !m_queriedOnce;
+  m_queriedOnce = true;
+  if (m_screen.kind != OrderKind::Buy || first)
     if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
 }
 

@@ -130,6 +130,9 @@ class COrderDlg : public vxskel::CFutOptScreenDlg {
   ~COrderDlg() override;
 
   void OnInitScreen() override;
+  // The item and its quote; the sell, modify and cancel screens then put the focus on the password
+  // (the buy screen put it there once, when it started).
+  void OnQuery() override;
   void OnFutOptReply(uint16_t code, const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -147,6 +150,7 @@ class COrderDlg : public vxskel::CFutOptScreenDlg {
   afx_msg LRESULT OnOrderPacket(WPARAM wParam, LPARAM lParam);
 
   const OrderScreen& m_screen;
+  bool m_queriedOnce = false;
   // Orders sent and not yet answered, as they were confirmed.
   struct SentOrder {
     CString name, quantity, price;

@@ -27,7 +27,13 @@ constexpr int kRowsPerPage = 8;
 constexpr int kPages = 50;  // pages 1..50 have a key slot
 
 const uint16_t kReplies[] = {kTrList, kTrSearch, kTrArticle};
-const vxskel::ScreenConfig kConfig = vxskel::ListScreenConfig(u"VX4620.dll", nullptr, kReplies, std::size(kReplies));
+const vxskel::ControlId kKeypadEdits[] = {kSearchCode};
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::ListScreenConfig(u"VX4620.dll", nullptr, kReplies, std::size(kReplies));
+  c.keypadEdits = kKeypadEdits;  // the code searched is typed on the keypad
+  c.keypadEditCount = std::size(kKeypadEdits);
+  return c;
+}();
 
 // The search row's buttons have no face of their own.
 constexpr DWORD kPushButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;

@@ -101,10 +101,6 @@ BOOL CQuoteScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     QueryAll();
     return TRUE;
   }
-  if (code == BN_CLICKED && id == IDC_BTN_FINDER) {
-    OnBtnScoutlet();
-    return TRUE;
-  }
   return CVXScreenDlg::OnCommand(wParam, lParam);
 }
 

@@ -226,8 +226,6 @@ void CFutOptScreenDlg::OnQuery() {
   }
   RequestFutOptBase();  // reads the item first
   RequestScreen();
-  if (m_config.passwordEdit)
-    if (CWnd* pw = GetDlgItem(m_config.passwordEdit)) pw->SetFocus();
 }
 
 void CFutOptScreenDlg::OnQueryButton() {
@@ -253,8 +251,6 @@ BOOL CFutOptScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (static_cast<int>(LOWORD(wParam))) {
       case IDC_BTN_QUERY: OnQueryButton(); return TRUE;
-      case kFoFinder: OnBtnFOScoutlet(); return TRUE;
-      case kFoOrderFinder: OnFutOptFindCD(); return TRUE;
       default: break;
     }
   }

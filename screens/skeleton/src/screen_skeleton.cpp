@@ -216,7 +216,9 @@ BOOL CVXScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   for (size_t i = 0; i < m_config.numberCount; ++i)
     if (m_config.numbers[i].id == id && code == EN_CHANGE) OnNumberChange(m_config.numbers[i]);
-  if (code == EN_SETFOCUS && ::GetDlgItem(m_hWnd, static_cast<int>(id))) SetInputControl(id);
+  // Only the boxes a user fills take the keypad: a shown value (a read-only code, an amount or a
+  // name the server sent) would be emptied by the first key.
+  if (code == EN_SETFOCUS && IsKeypadEdit(id) && ::GetDlgItem(m_hWnd, static_cast<int>(id))) SetInputControl(id);
   if (id == IDC_QUICK_MOVE && code == CBN_DROPDOWN) FitListToItems(IDC_QUICK_MOVE);
   if (id == IDC_QUICK_MOVE && code == CBN_SELCHANGE) {
     // The head entry ("최근 메뉴") opens nothing; every other entry opens its screen.
@@ -233,6 +235,16 @@ BOOL CVXScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       else
         ::PostMessage(GetWndOwner(), WM_VX_OPEN_SCREEN, g.screen, 0);
       return TRUE;
+    }
+    // The "?" buttons, from the button itself (lParam: its window).
+    if (lParam && ::GetDlgItem(m_hWnd, static_cast<int>(id))) {
+      switch (id) {
+        case IDC_BTN_FINDER: OnFinder(); return TRUE;
+        case kBtnFindIntoEdit: OnFinderIntoEdit(); return TRUE;
+        case IDC_BTN_FO_FINDER: OnBtnFOScoutlet(); return TRUE;
+        case IDC_BTN_FO_FINDER2: OnFutOptFindCD(); return TRUE;
+        default: break;
+      }
     }
     if (id == kBtnQuery && m_config.chain != ItemChain::None) {
       RequestItemBase();
@@ -578,6 +590,16 @@ void CVXScreenDlg::OnAccountSelChange() {
   if (!m_config.passwordEdit) return;
   SetDlgItemText(m_config.passwordEdit, u"");
   if (CWnd* pw = GetDlgItem(m_config.passwordEdit)) pw->SetFocus();
+}
+
+bool CVXScreenDlg::IsKeypadEdit(ControlId id) const {
+  if (id == m_config.passwordEdit && id != 0) return true;
+  if (id == IDC_ITEM_EDIT && NameFollowsCode()) return true;
+  for (size_t i = 0; i < m_config.numberCount; ++i)
+    if (m_config.numbers[i].id == id) return true;
+  for (size_t i = 0; i < m_config.keypadEditCount; ++i)
+    if (m_config.keypadEdits[i] == id) return true;
+  return false;
 }
 
 void CVXScreenDlg::OnNumberChange(const NumberEdit& edit) {

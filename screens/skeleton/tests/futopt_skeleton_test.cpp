@@ -280,7 +280,7 @@ TEST_F(FutOptSkeletonTest, OrderScreenShowsThePickedItemAndTheFutOptAccounts) {
   EXPECT_EQ(PacketSince(5555, mark), screentest::PlainRequestPacket(5555, Body5555("101C3", 1)));
   for (int id : {9910, 9912}) EXPECT_EQ(Text(id), "101C3") << id;
   for (int id : {9903, kField1002}) EXPECT_EQ(Text(id), "200 F 0703") << id;
-  EXPECT_EQ(Focus(), vxskel::kFoPassword);
+  // (Where the focus goes after the query is each order screen's own.)
   EXPECT_EQ(Text(vxskel::kAccountCombo), "12345678 - 05");
 
   // Another account: the password is emptied and the memo follows when the combo lets go.

@@ -53,6 +53,7 @@ const vxskel::GoToButton kGoTo[] = {{kCurrentPrice, VX_SCREEN_STOCK_HOME, true},
                                     {kOpenOrders, kScreenInquiry, false}};
 const vxskel::NumberEdit kNumbers[] = {{kQuantity, vxskel::NumberKind::Quantity}};
 const UINT kFinders[] = {IDC_BTN_FINDER, kFindIntoEdit};
+const vxskel::ControlId kKeypadEdits[] = {kTarget};  // besides the password, the item code and the numbers
 
 vxskel::ScreenConfig MakeConfig() {
   vxskel::ScreenConfig c;
@@ -67,6 +68,8 @@ vxskel::ScreenConfig MakeConfig() {
   c.goTo = kGoTo;
   c.goToCount = std::size(kGoTo);
   c.numbers = kNumbers;
+  c.keypadEdits = kKeypadEdits;
+  c.keypadEditCount = std::size(kKeypadEdits);
   c.numberCount = std::size(kNumbers);
   c.finderButtons = kFinders;
   c.finderCount = std::size(kFinders);

@@ -205,7 +205,6 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
           return TRUE;
         case kBtnModify: HandOver(true); return TRUE;
         case kBtnCancel: HandOver(false); return TRUE;
-        case IDC_BTN_FINDER: OnBtnScoutlet(); return TRUE;
         default: break;
       }
     }

@@ -69,6 +69,7 @@ const vxskel::GoToButton kGoTo[] = {{IDC_BTN_FUTOPT, VX_SCREEN_FUTOPT_HOME, fals
                                     {kOpenOrders, kScreenInquiry, false}};
 const vxskel::NumberEdit kNumbers[] = {{kQuantity, vxskel::NumberKind::Quantity}};
 const UINT kFinders[] = {IDC_BTN_FINDER, kFindIntoEdit};
+const vxskel::ControlId kKeypadEdits[] = {kTarget};  // besides the password, the item code and the numbers
 
 vxskel::ScreenConfig MakeConfig() {
   vxskel::ScreenConfig c;
@@ -83,6 +84,8 @@ vxskel::ScreenConfig MakeConfig() {
   c.goTo = kGoTo;
   c.goToCount = std::size(kGoTo);
   c.numbers = kNumbers;
+  c.keypadEdits = kKeypadEdits;
+  c.keypadEditCount = std::size(kKeypadEdits);
   c.numberCount = std::size(kNumbers);
   c.finderButtons = kFinders;
   c.finderCount = std::size(kFinders);
@@ -136,6 +139,10 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
   }
 
+  // Both "?" buttons find ECN items.
+  void OnFinder() override { OnBtnECNScoutlet(); }
+  void OnFinderIntoEdit() override { OnBtnECNScoutlet(); }
+
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
@@ -158,8 +165,6 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
         switch (id) {
           case kConfirm: ConfirmAndSend(); return TRUE;
           case kClear: ClearInput(); return TRUE;
-          case IDC_BTN_FINDER:
-          case kFindIntoEdit: OnBtnECNScoutlet(); return TRUE;
           default: break;
         }
       }

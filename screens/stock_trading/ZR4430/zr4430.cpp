@@ -55,6 +55,7 @@ constexpr DWORD kShowStyle = WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READON
 
 const vxskel::GoToButton kGoTo[] = {{kBtnResults, 94102, false}, {IDC_BTN_FUTOPT, 96001, false}};
 const UINT kFinders[] = {IDC_BTN_FINDER};
+const vxskel::ControlId kKeypadEdits[] = {kAmount};  // besides the password
 
 vxskel::ScreenConfig MakeConfig() {
   vxskel::ScreenConfig c;
@@ -62,6 +63,8 @@ vxskel::ScreenConfig MakeConfig() {
   c.accountCombo = kAccount;
   c.passwordEdit = kPassword;
   c.chain = vxskel::ItemChain::NoEdit;
+  c.keypadEdits = kKeypadEdits;
+  c.keypadEditCount = std::size(kKeypadEdits);
   c.goTo = kGoTo;
   c.goToCount = std::size(kGoTo);
   c.finderButtons = kFinders;

@@ -195,8 +195,6 @@ BOOL CChangeOrderDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       switch (id) {
         case kConfirm: ConfirmAndSend(); return TRUE;
         case kClear: ClearInput(); return TRUE;
-        case IDC_BTN_FINDER: OnBtnScoutlet(); return TRUE;
-        case kFindIntoEdit: OnFind(); return TRUE;
         default: break;
       }
     }

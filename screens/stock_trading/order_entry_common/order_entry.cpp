@@ -153,18 +153,6 @@ BOOL COrderEntryDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             ClearInput();
           }
           return TRUE;
-        case kFinder:
-          if (m_screen.ecnItems)
-            OnBtnECNScoutlet();
-          else
-            OnBtnScoutlet();
-          return TRUE;
-        case kFindIntoEdit:
-          if (m_screen.ecnItems)
-            OnBtnECNScoutlet();
-          else
-            OnFind();
-          return TRUE;
         default: break;
       }
     }

@@ -117,6 +117,19 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   void OnBaseQuote(const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The ECN screens find ECN items with both "?" buttons.
+  void OnFinder() override {
+    if (m_screen.ecnItems)
+      OnBtnECNScoutlet();
+    else
+      CVXScreenDlg::OnFinder();
+  }
+  void OnFinderIntoEdit() override {
+    if (m_screen.ecnItems)
+      OnBtnECNScoutlet();
+    else
+      CVXScreenDlg::OnFinderIntoEdit();
+  }
 
  protected:
   // Selects order type `index` in the combo and applies its price rule.

@@ -156,8 +156,6 @@ class CListScreenDlg : public CVXScreenDlg {
   virtual void KeepItem() = 0;
   // Sends the request of the page shown.
   virtual void SendPage() = 0;
-  // The finder of button 9902: the stock finder, unless the screen lists ECN items.
-  virtual void OnFinder() { OnBtnScoutlet(); }
   // The wait cursor until the reply (or the time-out) comes.
   void StartWait();
   HFONT LabelFont() { return static_cast<HFONT>(m_fontNormal.GetSafeHandle()); }

@@ -51,6 +51,7 @@ using ControlId = int;
 constexpr ControlId kAccountCombo = 1006;
 constexpr ControlId kItemName = 9903;
 constexpr ControlId kBtnQuery = 8110;
+constexpr ControlId kBtnFindIntoEdit = 9704;  // "?" whose pick goes into the item-code edit 9909
 constexpr ControlId kStripFirst = 3001;
 constexpr ControlId kStripLast = 3012;
 constexpr UINT_PTR kReplyTimer = 1000;
@@ -96,6 +97,11 @@ struct ScreenConfig {
   size_t goToCount = 0;
   const NumberEdit* numbers = nullptr;
   size_t numberCount = 0;
+  // The edits the on-screen keypad types into once they have the focus, besides the password edit,
+  // the number edits and the item-code edit 9909 (which always take it). No other edit does: a
+  // shown value the user taps keeps its text when a key is pressed.
+  const ControlId* keypadEdits = nullptr;
+  size_t keypadEditCount = 0;
   const UINT* finderButtons = nullptr;  // buttons after whose drawing the shell bars are hidden again
   size_t finderCount = 0;
   bool fullScreenAfterEveryDraw = false;  // the shell bars are hidden again after every owner-drawn item
@@ -150,6 +156,12 @@ class CVXScreenDlg : public CVXDlg {
   virtual void OnReply(uint16_t code, const unsigned char* body, int len) { (void)code, (void)body, (void)len; }
   // After the account list has been filled and the item code set up.
   virtual void OnInitScreen() {}
+  // The "?" buttons. 9902: the screen's finder, whose pick becomes the item and queries the screen
+  // again (the stock finder; screens of ECN items open the ECN finder). 9704: the finder whose
+  // pick goes into the item-code edit 9909. The futures/options buttons 9911 and 9913 open the
+  // futures/options finder, whose pick comes back in 9910 or 9912 with a query.
+  virtual void OnFinder() { OnBtnScoutlet(); }
+  virtual void OnFinderIntoEdit() { OnFind(); }
   // A base quote 4101 that was shown whole and answers the request for the screen's current item:
   // what a screen takes from it besides the strip and the name.
   virtual void OnBaseQuote(const unsigned char* body, int len) { (void)body, (void)len; }
@@ -243,6 +255,8 @@ class CVXScreenDlg : public CVXDlg {
   void OnItemComboEditChange();
   void OnItemComboSelChange();
   void OnAccountSelChange();
+  // True for an edit the on-screen keypad types into once it has the focus.
+  bool IsKeypadEdit(ControlId id) const;
   // Makes the combo's open list as wide as its widest item (the quick-move list names screens
   // that its narrow combo cannot show whole).
   void FitListToItems(UINT comboId);
