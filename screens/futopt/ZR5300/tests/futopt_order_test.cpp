@@ -68,8 +68,12 @@ class FutOptOrderTest : public screentest::ScreenTest {
     EXPECT_EQ(e.header, screentest::PacketLayerHeader(code, e.body.size(), true)) << code;
     return e.plain;
   }
+  // The number of the order placed last; ask only once its result box is up.
   std::string LastNumber() {
-    return server.withMarket([](simsrv::Market& m) { return m.FutOptOrders().back().number; });
+    return server.withMarket([](simsrv::Market& m) {
+      const auto& orders = m.FutOptOrders();
+      return orders.empty() ? std::string("<none>") : orders.back().number;
+    });
   }
   size_t FutOptOrderCount() {
     return server.withMarket([](simsrv::Market& m) { return m.FutOptOrders().size(); });
@@ -132,8 +136,9 @@ TEST_F(FutOptOrderTest, SellAndBuyBodiesCarryWhatWasConfirmed) {
     const std::string masked = c.fill == ' ' ? std::string("****\0***", 8) : std::string("****\0\0\0\0", 8);
     EXPECT_EQ(e.plain, B("1234567803" + masked + "101C3   " + Pad(c.quantity, 9, c.fill) + Pad(c.sent, 13, c.fill) +
                          std::string(1, c.typeCode)));
-    EXPECT_EQ(Result(), std::string("종 목  명: 200 F 0703\n주문구분: ") + c.side + "\n주문수량: " + c.quantity +
-                            " 계약\n주문단가: " + c.sent + " pt\n주문번호: " + LastNumber());
+    const std::string result = Result();  // the box first: the order is placed by the time it shows
+    EXPECT_EQ(result, std::string("종 목  명: 200 F 0703\n주문구분: ") + c.side + "\n주문수량: " + c.quantity +
+                          " 계약\n주문단가: " + c.sent + " pt\n주문번호: " + LastNumber());
     // The accepted order leaves the password and the quantity empty, the type as chosen.
     EXPECT_EQ(Text(kPassword), "");
     EXPECT_EQ(Text(kQuantity), "");
@@ -293,8 +298,9 @@ TEST_F(FutOptOrderTest, OrderInquiryModifyCancelAndPositionsAgree) {
             "계약\n주문단가: 185.50 pt");
   EXPECT_EQ(RequestSince(5302, mark), B(std::string("1234567803****\0\0\0\0", 18) + bought + "101C3   " +
                                         Pad("3", 9, '\0') + Pad("185.50", 13, '\0') + "1"));
+  const std::string modifiedResult = Result();
   const std::string modified = LastNumber();
-  EXPECT_EQ(Result(),
+  EXPECT_EQ(modifiedResult,
             "종 목  명: 200 F 0703\n주문구분: 정 정\n주문수량: 3 계약\n주문단가: 185.50 pt\n주문번호: " + modified);
 
   OpenScreen("ZR5303");
@@ -308,7 +314,8 @@ TEST_F(FutOptOrderTest, OrderInquiryModifyCancelAndPositionsAgree) {
             "계좌번호: 12345678-03\n주문유형: 취 소\n종목코드: 101C3\n종 목  명: 200 F 0703\n주문수량: 2 계약");
   EXPECT_EQ(RequestSince(5303, mark), B(std::string("1234567803****\0\0\0\0", 18) + bought + "101C3   " +
                                         Pad("2", 9, '\0') + std::string(14, '\0')));
-  EXPECT_EQ(Result(), "종 목  명: 200 F 0703\n주문구분: 취 소\n주문수량: 2 계약\n주문번호: " + LastNumber());
+  const std::string cancelled = Result();
+  EXPECT_EQ(cancelled, "종 목  명: 200 F 0703\n주문구분: 취 소\n주문수량: 2 계약\n주문번호: " + LastNumber());
   // Cancelling again: the server refuses, the box says why, nothing changes.
   ASSERT_TRUE(d->Type(kPassword, "0000"));
   Confirm();
@@ -512,7 +519,8 @@ TEST_F(FutOptOrderTest, ResultDescribesTheOrderSentNotTheBoxesEditedMeanwhile) {
   Confirm();
   TypeInto(kQuantity, "7");  // the next order is being typed when the reply comes
   TypeInto(kBox1010, "185.00");
-  EXPECT_EQ(Result(),
+  const std::string result = Result();
+  EXPECT_EQ(result,
             "종 목  명: 200 F 0703\n주문구분: 매 수\n주문수량: 3 계약\n주문단가: 186.00 pt\n주문번호: " + LastNumber());
 }
 
