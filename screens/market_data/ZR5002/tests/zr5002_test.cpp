@@ -201,13 +201,13 @@ TEST_F(ZR5002Test, TheWaitCursorHoldsUntilBothRepliesHaveCome) {
     // The server keeps the reply that is to come last until the test sends it.
     Bytes held;
     std::mutex mu;
-    server.setHandler(last, [&, answer = defaults.at(last)](simsrv::HandlerContext& ctx, const simsrv::Request& q,
-                                                             simsrv::Reply& r) {
-      answer(ctx, q, r);
-      r.send = false;
-      std::lock_guard<std::mutex> l(mu);
-      held = r.body;
-    });
+    server.setHandler(
+        last, [&, answer = defaults.at(last)](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+          answer(ctx, q, r);
+          r.send = false;
+          std::lock_guard<std::mutex> l(mu);
+          held = r.body;
+        });
     size_t mark = server.logSize();
     ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
     ASSERT_TRUE(server.waitForRequest(last, 3000, nullptr, mark));
