@@ -70,8 +70,7 @@ void CFoListDlg::RequestScreen() {
 }
 
 void CFoListDlg::SendPage(int page, char direction) {
-  // Without an item there is nothing to ask for: the screen shows "종목을 선택하세요".
-  if (Item().code.IsEmpty()) return;
+  // Without an item the page is asked for with an empty code, as the strip's quote is.
   const unsigned char* key = page == 1 ? kBlankKey : m_paging.Key(page - 1);
   if (!key) return;
   const ListFields& f = m_screen.list == FoList::Ticks ? kTickFields : kDayFields;

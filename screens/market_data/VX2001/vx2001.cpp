@@ -68,7 +68,8 @@ const vxrt::QuoteScreenSetup kQuote = {vxrt::kHomeBoardReal,
                                        '1',
                                        kBookFlashMs,
                                        kScreenTenLevel,
-                                       false};
+                                       false,
+                                       true};
 
 class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
  public:
@@ -105,8 +106,11 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
 
   void OnBaseQuote(const unsigned char* body, int len) override {
     m_baseVolume = Net64(body + 16, 3);
-    if (!m_real.Enabled() || std::strncmp(m_real.RegisteredCode(), GetItemCodeField(), 6) == 0) return;
+    // The trace marks every base quote of a live board, and each registration step only when
+    // the item is new.
+    if (!m_real.Enabled()) return;
     lib_file_log("2001.txt", __LINE__, "vx2001", "test - 1");
+    if (std::strncmp(m_real.RegisteredCode(), GetItemCodeField(), 6) == 0) return;
     lib_file_log("2001.txt", __LINE__, "vx2001", "test - 2");
     CQuoteScreenDlg::OnBaseQuote(body, len);
     for (int step = 3; step <= 6; ++step) lib_file_log("2001.txt", __LINE__, "vx2001", "test - %d", step);

@@ -22,7 +22,8 @@ const vxrt::QuoteScreenSetup kQuote = {vxrt::kTenLevelReal,
                                        '2',
                                        kBookFlashMs,
                                        VX_SCREEN_STOCK_HOME,
-                                       true};
+                                       true,
+                                       false};
 
 class CZR4105Dlg : public vxrt::CQuoteScreenDlg {
  public:

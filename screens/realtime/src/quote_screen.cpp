@@ -63,8 +63,23 @@ LRESULT CQuoteScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   if (message == WM_TIMER && OnOwnTimer(static_cast<UINT_PTR>(wParam))) return 0;
+  if (message == WM_VX_PACKET && wParam) {
+    // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
+    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
+    const uint32_t total = TrGetU32(packet);
+    if (total >= TR_HEADER_SIZE && total <= TR_MAX_PACKET && (packet[11] != '0' || packet[12] != '0') &&
+        !vxskel::IsPushCode(TrGetU16(packet + 4))) {
+      if (m_setup.errorEndsWait) {
+        KillTimer(vxskel::kReplyTimer);
+        EndWaitCursor();
+      }
+      Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
+      FocusAfterPacket();
+      return 1;
+    }
+  }
   LRESULT result = CVXScreenDlg::WindowProc(message, wParam, lParam);
-  if (message == WM_VX_PACKET && wParam) AfterPacket(reinterpret_cast<const unsigned char*>(wParam));
+  if (message == WM_VX_PACKET && wParam) FocusAfterPacket();
   return result;
 }
 
@@ -106,6 +121,8 @@ BOOL CQuoteScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CQuoteScreenDlg::OnReply(uint16_t code, const unsigned char* body, int len) {
   if (code == kTrOrderBook) {
+    // A book shorter than its record is reported and fills nothing: its levels would be read
+    // from beyond the reply.
     if (len < BookSnapshotSize(m_setup.book.levels))
       ReportShortReply(code);
     else
@@ -130,9 +147,9 @@ void CQuoteScreenDlg::MergeBookPush(const unsigned char* body, int len) {
 
 void CQuoteScreenDlg::OnBaseQuote(const unsigned char* body, int len) { m_real.RegisterStockItem(body, len); }
 
-void CQuoteScreenDlg::AfterPacket(const unsigned char* packet) {
-  int len = 0;
-  if (const unsigned char* base = SuccessfulBaseQuote(packet, &len)) OnBaseQuote(base, len);
+// After any packet (the base quote reaches OnBaseQuote through the skeleton, once, and only a
+// whole one for the item shown).
+void CQuoteScreenDlg::FocusAfterPacket() {
   if (!m_real.Enabled()) FocusItemCombo();
 }
 

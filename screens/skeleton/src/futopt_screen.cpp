@@ -173,8 +173,7 @@ void CFutOptScreenDlg::RequestFutOptBase() {
 }
 
 BOOL CFutOptScreenDlg::SendItemRequest(uint16_t code) {
-  // Without an item there is nothing to ask for: the screen shows "종목을 선택하세요".
-  if (m_item.code.IsEmpty()) return FALSE;
+  // Without an item the request goes with an empty code, as the strip's does.
   unsigned char packet[kFoCodeRequestSize];
   return SendPacket(packet, MakeFutOptCodeRequest(packet, code, m_item.code));
 }

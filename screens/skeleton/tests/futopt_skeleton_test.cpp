@@ -177,16 +177,24 @@ TEST_F(FutOptSkeletonTest, FuturesScreenSendsThePlainCodeWithMarketOne) {
   EXPECT_EQ(Text(9903), "200 F 0703");
 }
 
-TEST_F(FutOptSkeletonTest, WithoutAnItemTheStripIsStillAskedForAndNothingElse) {
+// Nothing picked yet: the screen's own request and the strip's both go out, in the query's order,
+// with an empty (all zero) code.
+TEST_F(FutOptSkeletonTest, WithoutAnItemTheScreenAndTheStripAreAskedForWithAnEmptyCode) {
   StoreFutOptItem(Pick{});
   size_t mark = server.logSize();
   OpenScreen("fo_test_options");
   ASSERT_TRUE(WaitFor([&] { return Text(9903) == "종목을 선택하세요"; })) << Text(9903);
   Settled();
+  EXPECT_EQ(CodesSince(mark), (std::vector<uint16_t>{kOwnCode, 5555}));
+  EXPECT_EQ(PacketSince(kOwnCode, mark), screentest::PlainRequestPacket(kOwnCode, Bytes(8, 0)));
   EXPECT_EQ(PacketSince(5555, mark), screentest::PlainRequestPacket(5555, Body5555("", 2)));
-  EXPECT_TRUE(NoneSince(kOwnCode, mark));
   EXPECT_TRUE(NoBox());
   EXPECT_TRUE(Text(9910).empty());
+  mark = server.logSize();
+  d->Tap(vxskel::kBtnQuery);
+  Settled();
+  EXPECT_EQ(CodesSince(mark), (std::vector<uint16_t>{5555, kOwnCode}));
+  EXPECT_EQ(PacketSince(kOwnCode, mark), screentest::PlainRequestPacket(kOwnCode, Bytes(8, 0)));
 }
 
 TEST_F(FutOptSkeletonTest, FinderPickIsReadAgainAndAskedFor) {

@@ -244,6 +244,15 @@ void FutOptList(HandlerContext& ctx, const Request& req, Reply& r) {
   const bool futures = req.code == 5103 || req.code == 5104;
   const Bytes& b = req.body;
   const size_t size = ticks ? 15 : 14;
+  const int keyWidth = ticks ? 4 : 3;
+  if (b.size() >= size && GetText(b.data(), 8).empty()) {
+    // No item picked yet: the last page of an empty list, as 5555 answers an empty code.
+    r.body.assign(static_cast<size_t>(3 + keyWidth), ' ');
+    r.body[0] = b[9];
+    r.body[1] = 0;
+    r.body.back() = 0;
+    return;
+  }
   const Derivative* d = b.size() >= size ? ctx.market.FindDerivative(GetText(b.data(), 8)) : nullptr;
   if (!d || d->futures != futures) return r.Error("알림", "종목코드를 확인하세요.");
   const int rows = b[8], page = b[9];
@@ -264,6 +273,11 @@ void FutOptList(HandlerContext& ctx, const Request& req, Reply& r) {
 
 // 5101 / 5150: the detail of a futures contract / an option, by its code.
 void FutOptDetail(HandlerContext& ctx, const Request& req, Reply& r) {
+  if (req.body.size() >= 8 && GetText(req.body.data(), 8).empty()) {
+    // No item picked yet: the detail's record with every field zero, as 5555 answers an empty code.
+    r.body.assign(req.code == 5101 ? 91 : 84, 0);
+    return;
+  }
   const Derivative* d = req.body.size() >= 8 ? ctx.market.FindDerivative(GetText(req.body.data(), 8)) : nullptr;
   if (!d || d->futures != (req.code == 5101)) {
     r.Error("알림", "종목코드를 확인하세요.");

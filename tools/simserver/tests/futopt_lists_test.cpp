@@ -157,6 +157,23 @@ TEST_F(FutOptListTest, DailyHistoryPagesByTheDateOfTheirFirstDayEitherWay) {
   }
 }
 
+// No item picked yet: every list answers an empty code with the last page of an empty list (the
+// page asked, no more, a blank key, no rows), as the base quote answers an empty code.
+TEST_F(FutOptListTest, AnEmptyCodeIsTheLastPageOfAnEmptyList) {
+  Client c;
+  ASSERT_TRUE(c.Connect(port));
+  Bytes b;
+  for (uint16_t code : {5103, 5152, 5104, 5153}) {
+    SCOPED_TRACE(code);
+    const std::string key = code == 5103 || code == 5152 ? "    " : "   ";
+    ASSERT_EQ(Ask(c, code, ListBody("", 9, 1, 'F', key), false, &b), "00");
+    Bytes page{1, 0};
+    page.insert(page.end(), key.begin(), key.end());
+    page.push_back(0);
+    EXPECT_EQ(b, page);
+  }
+}
+
 // Each day of a contract's history carries four different prices (open, high, low, close) and a
 // volume apart from its open interest, so that a screen showing one at another's place shows a
 // wrong number: every day of every contract of the test's market.

@@ -219,10 +219,16 @@ TEST_F(FutOptTest, DetailsOfAFuturesContractAndAnOption) {
 
   // A code of the other kind, or none known.
   for (const auto& [code, item] :
-       {std::pair<uint16_t, std::string>{5101, "201C3185"}, {5150, "101C3000"}, {5101, "XYZ"}, {5150, ""}}) {
+       {std::pair<uint16_t, std::string>{5101, "201C3185"}, {5150, "101C3000"}, {5101, "XYZ"}, {5150, "XYZ"}}) {
     SCOPED_TRACE(item);
     ASSERT_EQ(Ask(c, code, Body(item, 8), false, &b), "99");
     EXPECT_EQ(Message(b).second, "종목코드를 확인하세요.");
+  }
+  // No item picked yet: the record with every field zero, as the base quote answers an empty code.
+  for (const auto& [code, size] : {std::pair<uint16_t, size_t>{5101, 91}, {5150, 84}}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(Ask(c, code, Body("", 8), false, &b), "00");
+    EXPECT_EQ(b, Bytes(size, 0));
   }
 }
 

@@ -178,6 +178,24 @@ TEST_F(FutOptDetailTest, OptionScreenStartsWithItsLabelsAndAnErrorReplyKeepsThem
   EXPECT_EQ(Grid(5150, 1)[1][0].text, "델타(1pt)");
 }
 
+// Nothing picked yet: each detail screen asks for its detail and the strip's quote with an empty
+// code, and shows the server's answer without a word.
+TEST_F(FutOptDetailTest, WithoutAnItemTheDetailIsAskedForWithAnEmptyCode) {
+  StoreFutOptItem({});
+  for (const char* screen : {"ZR5101", "ZR5150"}) {
+    SCOPED_TRACE(screen);
+    const bool futures = std::string(screen) == "ZR5101";
+    const uint16_t code = futures ? 5101 : 5150;
+    const size_t mark = server.logSize();
+    Open(screen);
+    Settled();
+    EXPECT_EQ(Packet(code, mark), Request(code, ""));
+    EXPECT_EQ(server.requests(5555, mark).size(), 1u);
+    EXPECT_EQ(Text(9903), "종목을 선택하세요");
+    EXPECT_TRUE(NoBox());
+  }
+}
+
 // A reply one byte shorter than its layout is reported and nothing of it is shown: the futures
 // grids stay empty, the option grids keep their start labels; a whole reply afterwards fills them.
 class DetailShortReplyTest : public FutOptDetailTest, public ::testing::WithParamInterface<const char*> {};

@@ -337,22 +337,29 @@ TEST_P(FoListTest, AServerErrorShowsItsMessageAndTheWaitCursorEndsAsTheScreenDoe
   EXPECT_EQ(Press(kNext).at(9), 2);
 }
 
-// Nothing ever picked: the strip's quote alone goes out, and the paging buttons ask for nothing.
-TEST_P(FoListTest, WithoutAnItemOnlyTheStripIsAskedFor) {
+// Nothing ever picked: the first page goes out with an empty code, as the strip's quote does, and
+// the server answers with an empty list; the paging buttons stay off and ask for nothing, and 조회
+// asks for the first page again.
+TEST_P(FoListTest, WithoutAnItemTheFirstPageIsAskedForWithAnEmptyCode) {
   StoreFutOptItem({});
+  const std::string blankKey = T().code == 5103 || T().code == 5152 ? "    " : "   ";
   const size_t mark = server.logSize();
   Open(T().screen);
-  Settled();
-  EXPECT_EQ(Text(9903), "종목을 선택하세요");
-  EXPECT_TRUE(server.requests(T().code, mark).empty());
+  EXPECT_EQ(RequestSince(T().code, mark), ListBody("", 1, 'F', blankKey));
   EXPECT_EQ(RequestSince(5555, mark), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, T().market}));
+  Settled();
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(Text(9903), "종목을 선택하세요");
+  for (const auto& row : Rows()) EXPECT_EQ(row.at(1).text, "");
   EXPECT_FALSE(Enabled(kNext));
   const size_t after = server.logSize();
   Click(kNext);
   Click(T().prev);
-  ASSERT_TRUE(d->Tap(8110));
-  ASSERT_TRUE(server.waitForRequest(5555, 3000, nullptr, after));
+  Settled();
   EXPECT_TRUE(NoneSince(T().code, after));
+  ASSERT_TRUE(d->Tap(8110));
+  EXPECT_EQ(RequestSince(T().code, after), ListBody("", 1, 'F', blankKey));
+  EXPECT_EQ(RequestSince(5555, after), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, T().market}));
 }
 
 const Twin kAll[] = {kTicks[0], kTicks[1], kDays[0], kDays[1]};

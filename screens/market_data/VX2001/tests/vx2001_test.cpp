@@ -256,6 +256,37 @@ TEST_F(VX2001Test, AnotherItemIsRegisteredBeforeTheOldOneIsReleased) {
   EXPECT_EQ(Grid(kTicks)[0][4].text, "10");
 }
 
+// The board's trace "2001.txt": every base quote of a live board writes "test - 1"; the steps of
+// a registration, "test - 2" to "test - 6", follow only for an item not registered yet.
+TEST_F(VX2001Test, TheTraceMarksEveryBaseQuoteAndTheRegistrationStepsOnlyForANewItem) {
+  auto counts = [&] {
+    Bytes log = ReadHost(HostFile("\\2001.txt"));
+    const std::string trace(log.begin(), log.end());
+    std::vector<size_t> out;
+    for (int step = 1; step <= 6; ++step) {
+      const std::string mark = "test - " + std::to_string(step);
+      size_t n = 0;
+      for (size_t at = trace.find(mark); at != std::string::npos; at = trace.find(mark, at + 1)) ++n;
+      out.push_back(n);
+    }
+    return out;
+  };
+  OpenLive();
+  Settled();
+  EXPECT_EQ(counts(), (std::vector<size_t>{1, 1, 1, 1, 1, 1}));
+  // The same item asked for again.
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+  ASSERT_TRUE(server.waitForRequest(4140, 3000, nullptr, mark));
+  Settled();
+  EXPECT_EQ(counts(), (std::vector<size_t>{2, 1, 1, 1, 1, 1}));
+  // Another item.
+  TypeInto(IDC_ITEM_COMBO, "00660");
+  ASSERT_TRUE(WaitFor([&] { return Text(9903) == "SK하이닉스"; }));
+  Settled();
+  EXPECT_EQ(counts(), (std::vector<size_t>{3, 2, 2, 2, 2, 2}));
+}
+
 TEST_F(VX2001Test, TheEndReleasesTheItemThenTheIndices) {
   OpenLive();
   size_t mark = server.logSize();

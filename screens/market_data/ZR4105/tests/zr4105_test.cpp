@@ -189,6 +189,101 @@ TEST_F(ZR4105Test, SwitchFromTheHomeBoardRegistersTheNewScreenFirstAndOnlyItGets
   ASSERT_TRUE(WaitCell(kBook, 0, 1, "71,700"));
 }
 
+// The server answers a query: a handler that sends nothing, one that refuses.
+void Silent(simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; }
+void Refused(simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+  r.Error("알림", "조회할 자료가 없습니다.");
+}
+
+// The server refuses the base quote of a query of either quote screen: its message in a warning
+// box. The home board ends the wait cursor before the box, the ten-level book leaves it to the
+// reply time-out. After the box the item combo takes the focus, unless the screen is live
+// (auto-receive 1): then the focus stays where the user left it.
+TEST_F(ZR4105Test, AServerErrorIsTheServersBoxThenEachScreensCursorAndFocus) {
+  struct Case {
+    const char16_t* screen;
+    int grid;
+    std::vector<uint16_t> unanswered;  // the query's other requests
+    BOOL live;
+    bool cursorWithTheBox;
+    int focus;
+  };
+  const Case cases[] = {
+      {u"VX2001.dll", 1357, {6100, 4140}, FALSE, false, IDC_ITEM_COMBO},
+      {u"VX2001.dll", 1357, {6100, 4140}, TRUE, false, IDC_BTN_QUERY},
+      {u"ZR4105.dll", kBook, {6100}, FALSE, true, IDC_ITEM_COMBO},
+      {u"ZR4105.dll", kBook, {6100}, TRUE, true, IDC_BTN_QUERY},
+  };
+  const auto defaults = simsrv::DefaultHandlers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(screentest::Utf8(c.screen) + (c.live ? " live" : ""));
+    for (uint16_t code : {4101, 6100, 4140}) server.setHandler(code, defaults.at(code));
+    autoReceive = c.live;
+    Open(c.screen);
+    ASSERT_TRUE(WaitCell(c.grid, 0, 1, "71,500"));
+    Settled();
+    ASSERT_FALSE(plat::win::WaitCursorShown());
+    server.setHandler(4101, Refused);
+    for (uint16_t code : c.unanswered) server.setHandler(code, Silent);
+    ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+    plat::win::MessageBoxInfo box;
+    ASSERT_TRUE(Box(&box));
+    EXPECT_EQ(screentest::Utf8(box.text), "조회할 자료가 없습니다.");
+    EXPECT_EQ(screentest::Utf8(box.caption).substr(0, 6), "알림");
+    EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(plat::win::WaitCursorShown(), c.cursorWithTheBox) << "while the box is shown";
+    Answer(box, IDOK);
+    Settled();
+    EXPECT_EQ(Focus(), c.focus);
+    EXPECT_EQ(plat::win::WaitCursorShown(), c.cursorWithTheBox) << "after the box";
+    d->Advance(10000);
+    Settled();
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the time-out";
+  }
+}
+
+// An order-book reply shorter than its record (five levels 174 bytes, ten levels 324) is reported
+// and fills nothing: the book keeps what it showed, though the market has moved since.
+TEST_F(ZR4105Test, AShortOrderBookReplyIsReportedAndFillsNothing) {
+  struct Case {
+    const char16_t* screen;
+    int grid;
+    size_t record;
+  };
+  const Case cases[] = {{u"VX2001.dll", 1357, 174}, {u"ZR4105.dll", kBook, 324}};
+  const auto defaults = simsrv::DefaultHandlers();
+  auto texts = [&](int grid) {
+    std::vector<std::string> out;
+    for (const auto& row : Grid(grid))
+      for (const auto& cell : row) out.push_back(cell.text);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(screentest::Utf8(c.screen));
+    server.setHandler(6100, defaults.at(6100));
+    Open(c.screen);
+    ASSERT_TRUE(WaitFor([&] { return !Grid(c.grid).empty() && !Grid(c.grid)[0][1].text.empty(); }));
+    Settled();
+    const auto before = texts(c.grid);
+    ASSERT_EQ(server.trade("005930", c.record == 174 ? 72000 : 71000, 10), 0);  // nobody registered: no push
+    server.setHandler(6100, [&c, answer = defaults.at(6100)](simsrv::HandlerContext& ctx, const simsrv::Request& q,
+                                                             simsrv::Reply& r) {
+      answer(ctx, q, r);
+      r.body.resize(std::min(r.body.size(), c.record - 1));
+    });
+    ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+    ExpectBox("ERROR : 수신 데이터 길이 오류 (6100)");
+    Settled();
+    EXPECT_EQ(texts(c.grid), before);
+    EXPECT_FALSE(plat::win::WaitCursorShown());
+    // The whole reply shows the market as it is now.
+    server.setHandler(6100, defaults.at(6100));
+    ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+    EXPECT_TRUE(WaitFor([&] { return texts(c.grid) != before; }));
+    Settled();
+  }
+}
+
 // The book's 16-pixel header holds its titles whole, and nothing else the screen draws loses ink
 // to its cell or control either: the titles drawn with the 13-pixel label font read as written.
 TEST_F(ZR4105Test, TheTitlesAndEveryOtherStringAreDrawnWhole) {

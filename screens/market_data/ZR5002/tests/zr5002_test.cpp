@@ -2,6 +2,7 @@
 // each period and item, the bars of a reply as the chart shows them, the lower-pane choices and
 // the chart drawn after every reply.
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,43 @@ TEST_F(ZR5002Test, AReplyNotMarkedZeroZeroIsTheServersMessage) {
       EXPECT_EQ(Text(3001), strip);
       server.setHandler(code, defaults.at(code));
     }
+  }
+  EXPECT_TRUE(NoBox());
+}
+
+// A query waits for both its replies, the base quote and the chart: the wait cursor shows until
+// the second has come, whichever comes first.
+TEST_F(ZR5002Test, TheWaitCursorHoldsUntilBothRepliesHaveCome) {
+  OpenChart();
+  const auto defaults = simsrv::DefaultHandlers();
+  for (uint16_t last : {uint16_t{4101}, uint16_t{2510}}) {
+    SCOPED_TRACE(last);
+    ASSERT_FALSE(plat::win::WaitCursorShown());
+    // The server keeps the reply that is to come last until the test sends it.
+    Bytes held;
+    std::mutex mu;
+    server.setHandler(
+        last, [&, answer = defaults.at(last)](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+          answer(ctx, q, r);
+          r.send = false;
+          std::lock_guard<std::mutex> l(mu);
+          held = r.body;
+        });
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+    ASSERT_TRUE(server.waitForRequest(last, 3000, nullptr, mark));
+    Settled();  // the other reply has come and been handled
+    EXPECT_TRUE(plat::win::WaitCursorShown()) << "after the first reply";
+    server.setHandler(last, defaults.at(last));
+    Bytes body;
+    {
+      std::lock_guard<std::mutex> l(mu);
+      body = held;
+    }
+    ASSERT_FALSE(body.empty());
+    ASSERT_EQ(server.pushRaw(last, body), 1);
+    Settled();
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the second";
   }
   EXPECT_TRUE(NoBox());
 }

@@ -30,6 +30,9 @@ struct QuoteScreenSetup {
   UINT bookFlashMs;
   UINT headerScreen;       // what a tap on the price column's header opens
   bool headerDoubleSends;  // a double tap there sends (waits for the switch) instead of posting
+  // A server error reply: the home board ends the wait cursor before its box; the ten-level
+  // book shows the box and leaves the cursor to its time-out.
+  bool errorEndsWait;
 };
 
 class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
@@ -74,7 +77,7 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
 
  private:
   LRESULT OnGridNotify(int code, V_Grid* grid);
-  void AfterPacket(const unsigned char* packet);
+  void FocusAfterPacket();
 };
 
 }  // namespace vxrt
