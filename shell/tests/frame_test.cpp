@@ -101,10 +101,8 @@ TEST_F(FrameTest, LostConnectionReportsShowTheirTextAndEndTheProgram) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     if (frame) {
-      d->Ui([&] {
-        delete frame;
-        frame = nullptr;
-      });
+      EndFrame();
+      NewDriver();
       std::remove(HostFile(root, "standin.log").c_str());
     }
     StartFrame();
@@ -139,22 +137,19 @@ TEST_F(FrameTest, SetUpFailuresReconnectAfterAPause) {
       {"refused", u"127.0.0.1", true},
       {"bad address", u"not-an-address", false},
   };
-  StartFrame();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (frame) {
+      EndFrame();
+      NewDriver();
+    }
     std::remove(HostFile(root, "standin.log").c_str());
-    d->Ui([&] {
-      // Point the frame's configuration at a server that is not there.
-      std::string text = "[SERVER INFO]\r\nINTERNET SERVER=" + Utf8(c.address) +
-                         "\r\nMAIN PORT NUMBER=" + std::to_string(c.closedPort ? 1 : port) +
-                         "\r\n[SETUP INFO]\r\nSETUP EXE=\\Program Files\\Quorvan\\Bin\r\n";
-      WriteHostFile(HostFile(root, "Program Files/Quorvan/Bin/Pelvato.conf"), text);
-      delete frame;
-      frame = new CVXMainFrame();
-      frame->SetQuitOnDestroy(false);
-      frame->Create();
-      hwnd = frame->GetSafeHwnd();
-    });
+    // Point the frame's configuration at a server that is not there.
+    std::string text = "[SERVER INFO]\r\nINTERNET SERVER=" + Utf8(c.address) +
+                       "\r\nMAIN PORT NUMBER=" + std::to_string(c.closedPort ? 1 : port) +
+                       "\r\n[SETUP INFO]\r\nSETUP EXE=\\Program Files\\Quorvan\\Bin\r\n";
+    WriteHostFile(HostFile(root, "Program Files/Quorvan/Bin/Pelvato.conf"), text);
+    StartFrame();
     EXPECT_EQ(Send(WM_VX_CONNECT), 1);
     ASSERT_TRUE(WaitLog(kLoginStatus + "서버1 연결중"));
     // The failed thread ends; the frame does not try again at once.

@@ -42,6 +42,7 @@ enum : int {
 enum : UINT_PTR {
   ZRU_TIMER_RECONNECT = 1,  // pause before the next connect attempt
   ZRU_TIMER_REPLY = 2,      // a request's reply is overdue
+  ZRU_TIMER_REAP = 3,       // look again at let-go receive threads that could not be stopped yet
 };
 
 class CZRUpdateFrame {
