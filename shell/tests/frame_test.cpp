@@ -2,6 +2,7 @@
 // connecting directly and by dial-up, the keep-alive on the wire, the receive thread's reports,
 // exit and release.
 #include <cstring>
+#include <filesystem>
 
 #include "larkspin/shared_table.h"
 #include "plat/ras.h"
@@ -125,6 +126,26 @@ TEST_F(FrameTest, ServerClosingBeforeAnyPacketReportsTheLostConnection) {
   ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[5]"));
   d->Answer(IDOK);
   EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
+}
+
+// The teardown of a test meets the frame where a lost connection left it: its receive thread
+// waits in the status it sent, under the box the frame shows for it. The teardown ends the loop
+// first (the box gives its answer, the handler returns to the thread), then deletes the frame.
+TEST_F(FrameTest, TeardownWithTheLostConnectionBoxOpenEndsTheFrameAndItsThread) {
+  StartFrame();
+  Send(WM_VX_CONNECT);
+  ASSERT_TRUE(WaitLog("VXLogin CODES_READY"));
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 1; }));
+  const DWORD receiveThread = OnUi<DWORD>([&] { return frame->SocketThread()->ThreadId(); });
+  ASSERT_NE(receiveThread, 0u);
+  server.dropConnections();
+  ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[5]"));
+  const std::string task = "/proc/self/task/" + std::to_string(receiveThread);
+  ASSERT_TRUE(std::filesystem::exists(task)) << "the thread waits for the box's handler";
+  EndFrame();
+  EXPECT_EQ(frame, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(task)) << "the receive thread has ended";
+  EXPECT_TRUE(NoBox());
 }
 
 // Set-up failures reconnect, but only after a pause, and without a word to the user.
