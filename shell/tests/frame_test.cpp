@@ -3,6 +3,7 @@
 // exit and release.
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "larkspin/shared_table.h"
 #include "plat/ras.h"
@@ -146,6 +147,31 @@ TEST_F(FrameTest, TeardownWithTheLostConnectionBoxOpenEndsTheFrameAndItsThread) 
   EXPECT_EQ(frame, nullptr);
   EXPECT_FALSE(std::filesystem::exists(task)) << "the receive thread has ended";
   EXPECT_TRUE(NoBox());
+}
+
+// A reconnect inside a box that a sent message's handler runs (here a report sent by another
+// thread) lets the old thread go and cannot stop it there. Once that thread has ended (a push
+// woke it), it is stopped while the box is still up, not left until the program ends.
+TEST_F(FrameTest, AThreadLetGoInsideABoxIsReapedOnceItHasEnded) {
+  StartFrame();
+  Send(WM_VX_CONNECT);
+  ASSERT_TRUE(WaitLog("VXLogin CODES_READY"));
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 1; }));
+  const DWORD first = OnUi<DWORD>([&] { return frame->SocketThread()->ThreadId(); });
+  std::thread reporter([&] { SendMessage(hwnd, WM_VX_SOCKET_STATUS, 1950, 1); });
+  ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[8]"));
+  Post(WM_VX_CONNECT);  // handled by the box's loop, inside the report
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 2; }));
+  EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 1u) << "the old thread could not be stopped";
+  server.pushRaw(9110, simsrv::Bytes(20, '0'), /*connection=*/1);
+  const std::string task = "/proc/self/task/" + std::to_string(first);
+  ASSERT_TRUE(WaitReal([&] { return !std::filesystem::exists(task); })) << "the thread let go leaves at the push";
+  d->Advance(kVXReapMs);
+  EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 0u);
+  EXPECT_TRUE(plat::win::PendingMessageBox(nullptr)) << "all under the box";
+  d->Answer(IDOK);
+  reporter.join();
+  EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
 }
 
 // Set-up failures reconnect, but only after a pause, and without a word to the user.

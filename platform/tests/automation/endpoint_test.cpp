@@ -45,6 +45,7 @@ TEST(EndpointTest, ARegistrationMovedWhileTheThreadWaitsLeavesOtherSocketsAloneA
   ASSERT_FALSE(first.empty() || second.empty());
   plat::SetDeviceRoot(first);
   plat::win::ResetForTests();
+  pa::StartEndpoint();  // as the first window would (again, after a stop)
   ASSERT_NE(MakeWindow(), 0u);
   auto before = pa::client::ListPrograms(first);
   ASSERT_EQ(before.size(), 1u);

@@ -82,6 +82,8 @@ class CVXMainFrame {
   HMODULE PreviousModule() const { return m_hPrevModule; }
   // Screens whose end waits until their own handler has returned.
   size_t WaitingScreens() const { return m_waiting.size(); }
+  // Receive threads let go and not stopped yet.
+  size_t RetiredThreads() const { return m_retired.size(); }
   CVXSocketThread* SocketThread() const { return m_pThread; }
   SOCKET ConnectedSocket() const { return m_socket; }
   int Carrier() const { return m_carrier; }
