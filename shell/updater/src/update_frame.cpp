@@ -212,7 +212,7 @@ LRESULT CZRUpdateFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ZRU_STOP_THREAD:
       // Inside a box that a sent message's handler runs, a thread still at work may wait for that
       // handling: it is looked at again shortly instead of joined here.
-      if (ReapSocketThreads(m_stopping) && m_hWnd) SetTimer(m_hWnd, ZRU_TIMER_REAP, 50, nullptr);
+      if (ReapSocketThreads(m_stopping) && m_hWnd) SetTimer(m_hWnd, ZRU_TIMER_REAP, kZRUReapMs, nullptr);
       return 0;
     case WM_TIMER:
       if (wParam == ZRU_TIMER_RECONNECT) {
@@ -220,7 +220,7 @@ LRESULT CZRUpdateFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!m_finished && !m_thread && !Connect()) ConnectGaveUp();
       } else if (wParam == ZRU_TIMER_REAP) {
         KillTimer(m_hWnd, ZRU_TIMER_REAP);
-        if (ReapSocketThreads(m_stopping)) SetTimer(m_hWnd, ZRU_TIMER_REAP, 50, nullptr);
+        if (ReapSocketThreads(m_stopping)) SetTimer(m_hWnd, ZRU_TIMER_REAP, kZRUReapMs, nullptr);
       } else if (wParam == ZRU_TIMER_REPLY) {
         KillTimer(m_hWnd, ZRU_TIMER_REPLY);
         // The server holds the connection but the reply does not come.
