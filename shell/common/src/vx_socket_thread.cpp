@@ -309,9 +309,7 @@ SOCKET CVXSocketThread::GetSocket() const {
   return ready && m_connected.load() ? m_socket.GetSocket() : INVALID_SOCKET;
 }
 
-bool CVXSocketThread::Finished() const {
-  return !Running() && !m_scheduled.load();
-}
+bool CVXSocketThread::Finished() const { return !Running() && !m_scheduled.load(); }
 
 bool CVXSocketThread::Running() const {
   EnterCriticalSection(const_cast<CRITICAL_SECTION*>(&m_lock));

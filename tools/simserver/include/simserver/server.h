@@ -268,7 +268,7 @@ class TradingServer {
   Random& random() { return random_; }
 
  private:
-  bool listenAll();     // listeners on every address at port_, and the accept thread
+  bool listenAll();      // listeners on every address at port_, and the accept thread
   void stopAccepting();  // the accept thread ended, then the listeners closed
   void acceptLoop();
   void serve(std::shared_ptr<Connection> c);
