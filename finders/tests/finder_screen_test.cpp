@@ -92,7 +92,8 @@ class FinderScreenTest : public ::testing::Test {
   void TearDown() override {
     // A finder left open by a failed check is cancelled before its screen goes.
     if (d->Do("tree 1000").ok) d->Do("tap 2");
-    d->Ui([&] {
+    // The loop ends first, then the screen and the receive thread go: never inside a handler.
+    d->End([&] {
       if (end) end();
       if (module) FreeLibrary(module);
       if (thread) {

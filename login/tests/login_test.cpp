@@ -117,8 +117,10 @@ class LoginTest : public ::testing::Test {
       plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
       d->Settle();
     }
+    // Torn down as the program does: the loop ends first (unwinding any box a handler runs),
+    // then the frame goes, so that no teardown runs inside a handler it would wait for.
     if (d) {
-      d->Ui([&] {
+      d->End([&] {
         delete frame;
         frame = nullptr;
         if (updater) DestroyWindow(updater);
@@ -499,7 +501,7 @@ TEST_F(LoginTest, MissingSettingsGetTheirDefaultsAndAnUnsavedLoginKeepsTheStored
 
 TEST_F(LoginTest, ServerDownKeepsTheLoginWaitingWhileTheFrameReconnects) {
   MakeDevice(true);
-  server.stop();
+  server.down();  // refuses, and keeps its port from any other test's server
   StartFrame();
   Login("demo", "1234");
   // The frame pauses between tries; the login shows its alert and keeps the id masked. A try
@@ -514,19 +516,13 @@ TEST_F(LoginTest, ServerDownKeepsTheLoginWaitingWhileTheFrameReconnects) {
   EXPECT_EQ(Utf8(d->Text(IDC_ALERT_TEXT)), retrying);
   EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
   // The server comes back: the next try connects and the login runs to its end.
-  simsrv::TradingServer again;
-  ASSERT_EQ(again.start(port), port) << again.lastError();
+  ASSERT_TRUE(server.up()) << server.lastError();
   ASSERT_TRUE(WaitFor([&] {
     d->Advance(kVXReconnectDelayMs);
     return UpdaterGot("VERSION_CHECK");
   }));
   EXPECT_EQ(Utf8(d->Text(IDC_LOGIN_ID)), "****");
-  EXPECT_EQ(again.requests(4020).size(), 1u);
-  d->Ui([&] {
-    delete frame;
-    frame = nullptr;
-  });
-  again.stop();
+  EXPECT_EQ(server.requests(4020).size(), 1u);
 }
 
 TEST_F(LoginTest, ButtonsAreDrawnFromTheirFaces) {

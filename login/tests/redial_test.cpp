@@ -128,8 +128,9 @@ class RedialTest : public ::testing::Test {
       plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
       d->Settle();
     }
+    // The loop ends first, then the frame goes: no teardown runs inside a handler.
     if (d) {
-      d->Ui([&] {
+      d->End([&] {
         delete frame;
         frame = nullptr;
         delete updater;

@@ -184,8 +184,15 @@ void ScreenHost::StopHost() {
     plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
     d->Settle();
   }
-  Close();
-  d->Ui([&] {
+  // The loop ends first, then the screen and the receive thread go: never inside a handler.
+  d->End([&] {
+    if (thread) thread->SetHwnd(sessionWnd);
+    if (end) end();
+    if (module) FreeLibrary(module);
+    end = nullptr;
+    module = nullptr;
+    dlg = 0;
+    g_screen = 0;
     if (thread) {
       thread->Stop();
       delete thread;

@@ -2,6 +2,8 @@
 // connecting directly and by dial-up, the keep-alive on the wire, the receive thread's reports,
 // exit and release.
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "larkspin/shared_table.h"
 #include "plat/ras.h"
@@ -101,10 +103,8 @@ TEST_F(FrameTest, LostConnectionReportsShowTheirTextAndEndTheProgram) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     if (frame) {
-      d->Ui([&] {
-        delete frame;
-        frame = nullptr;
-      });
+      EndFrame();
+      NewDriver();
       std::remove(HostFile(root, "standin.log").c_str());
     }
     StartFrame();
@@ -129,6 +129,51 @@ TEST_F(FrameTest, ServerClosingBeforeAnyPacketReportsTheLostConnection) {
   EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
 }
 
+// The teardown of a test meets the frame where a lost connection left it: its receive thread
+// waits in the status it sent, under the box the frame shows for it. The teardown ends the loop
+// first (the box gives its answer, the handler returns to the thread), then deletes the frame.
+TEST_F(FrameTest, TeardownWithTheLostConnectionBoxOpenEndsTheFrameAndItsThread) {
+  StartFrame();
+  Send(WM_VX_CONNECT);
+  ASSERT_TRUE(WaitLog("VXLogin CODES_READY"));
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 1; }));
+  const DWORD receiveThread = OnUi<DWORD>([&] { return frame->SocketThread()->ThreadId(); });
+  ASSERT_NE(receiveThread, 0u);
+  server.dropConnections();
+  ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[5]"));
+  const std::string task = "/proc/self/task/" + std::to_string(receiveThread);
+  ASSERT_TRUE(std::filesystem::exists(task)) << "the thread waits for the box's handler";
+  EndFrame();
+  EXPECT_EQ(frame, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(task)) << "the receive thread has ended";
+  EXPECT_TRUE(NoBox());
+}
+
+// A reconnect inside a box that a sent message's handler runs (here a report sent by another
+// thread) lets the old thread go and cannot stop it there. Once that thread has ended (a push
+// woke it), it is stopped while the box is still up, not left until the program ends.
+TEST_F(FrameTest, AThreadLetGoInsideABoxIsReapedOnceItHasEnded) {
+  StartFrame();
+  Send(WM_VX_CONNECT);
+  ASSERT_TRUE(WaitLog("VXLogin CODES_READY"));
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 1; }));
+  const DWORD first = OnUi<DWORD>([&] { return frame->SocketThread()->ThreadId(); });
+  std::thread reporter([&] { SendMessage(hwnd, WM_VX_SOCKET_STATUS, 1950, 1); });
+  ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[8]"));
+  Post(WM_VX_CONNECT);  // handled by the box's loop, inside the report
+  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 2; }));
+  EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 1u) << "the old thread could not be stopped";
+  server.pushRaw(9110, simsrv::Bytes(20, '0'), /*connection=*/1);
+  const std::string task = "/proc/self/task/" + std::to_string(first);
+  ASSERT_TRUE(WaitReal([&] { return !std::filesystem::exists(task); })) << "the thread let go leaves at the push";
+  d->Advance(kVXReapMs);
+  EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 0u);
+  EXPECT_TRUE(plat::win::PendingMessageBox(nullptr)) << "all under the box";
+  d->Answer(IDOK);
+  reporter.join();
+  EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
+}
+
 // Set-up failures reconnect, but only after a pause, and without a word to the user.
 TEST_F(FrameTest, SetUpFailuresReconnectAfterAPause) {
   const struct {
@@ -139,22 +184,19 @@ TEST_F(FrameTest, SetUpFailuresReconnectAfterAPause) {
       {"refused", u"127.0.0.1", true},
       {"bad address", u"not-an-address", false},
   };
-  StartFrame();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (frame) {
+      EndFrame();
+      NewDriver();
+    }
     std::remove(HostFile(root, "standin.log").c_str());
-    d->Ui([&] {
-      // Point the frame's configuration at a server that is not there.
-      std::string text = "[SERVER INFO]\r\nINTERNET SERVER=" + Utf8(c.address) +
-                         "\r\nMAIN PORT NUMBER=" + std::to_string(c.closedPort ? 1 : port) +
-                         "\r\n[SETUP INFO]\r\nSETUP EXE=\\Program Files\\Quorvan\\Bin\r\n";
-      WriteHostFile(HostFile(root, "Program Files/Quorvan/Bin/Pelvato.conf"), text);
-      delete frame;
-      frame = new CVXMainFrame();
-      frame->SetQuitOnDestroy(false);
-      frame->Create();
-      hwnd = frame->GetSafeHwnd();
-    });
+    // Point the frame's configuration at a server that is not there.
+    std::string text = "[SERVER INFO]\r\nINTERNET SERVER=" + Utf8(c.address) +
+                       "\r\nMAIN PORT NUMBER=" + std::to_string(c.closedPort ? 1 : port) +
+                       "\r\n[SETUP INFO]\r\nSETUP EXE=\\Program Files\\Quorvan\\Bin\r\n";
+    WriteHostFile(HostFile(root, "Program Files/Quorvan/Bin/Pelvato.conf"), text);
+    StartFrame();
     EXPECT_EQ(Send(WM_VX_CONNECT), 1);
     ASSERT_TRUE(WaitLog(kLoginStatus + "서버1 연결중"));
     // The failed thread ends; the frame does not try again at once.

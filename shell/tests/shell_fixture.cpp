@@ -161,10 +161,27 @@ void FrameTest::SetUp() {
     g_updaterLog.clear();
   }
   SetString(VX_REG_STOCK, u"Connect Method", u"Internet");
+  NewDriver();
+}
+
+void FrameTest::NewDriver() {
   plat::automation::Driver::Options o;
   o.onFailure = [](const std::string& what) { ADD_FAILURE() << what; };
   o.boxTimeoutMs = 8000;
   d = std::make_unique<plat::automation::Driver>(o);
+}
+
+void FrameTest::EndFrame() {
+  if (!d) return;
+  d->End([&] {
+    delete frame;
+    frame = nullptr;
+    hwnd = 0;
+    if (updater) DestroyWindow(updater);
+    updater = 0;
+    SharedTable::Unmap();
+  });
+  d.reset();
 }
 
 void FrameTest::StartFrame(bool withUpdater) {
@@ -195,14 +212,7 @@ void FrameTest::TearDown() {
     plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
     d->Settle();
   }
-  if (d) {
-    d->Ui([&] {
-      delete frame;
-      frame = nullptr;
-      if (updater) DestroyWindow(updater);
-      SharedTable::Unmap();
-    });
-  }
+  EndFrame();
   d.reset();
   server.stop();
   plat::ras::Reset();

@@ -59,6 +59,10 @@ class FrameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Ends the driver's loop as the program ends, then deletes the frame (and the stand-in updater)
+  // after it: a frame is never deleted inside one of its handlers. A new driver and frame may follow.
+  void EndFrame();
+  void NewDriver();
   // Creates the frame (and, with `withUpdater`, a stand-in updater window recorded in the table
   // that answers the version-server connect at once).
   void StartFrame(bool withUpdater = true);

@@ -107,6 +107,12 @@ class Driver {
   // a message box, menu or modal dialog, returns while it is up (answer it before the objects
   // `fn` refers to go away).
   void Ui(const std::function<void()>& fn);
+  // Ends the user-interface thread as a program ends: its message loop gets WM_QUIT, which ends
+  // the boxes, menus and modal dialogs on the way with their cancelling answer and lets every
+  // handler below them return; then `afterLoop` runs on that thread (the program's teardown after
+  // its loop: delete the frame there, never from inside a `Ui` job, which may run inside a
+  // handler's box), and the thread ends. Returns once it has. `Ui` and the commands fail after.
+  void End(const std::function<void()>& afterLoop = {});
   // Any command of the command language (as larkspin-ctl sends it), e.g. "tap 1001".
   Result Do(const std::string& commandLine);
   Result Do(const std::vector<std::string>& words);

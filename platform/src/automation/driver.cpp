@@ -25,6 +25,8 @@ struct Driver::State {
   bool wasAutomation = false;
   bool wasVirtual = false;
   std::mutex failMutex;
+  std::function<void()> afterLoop;  // under m: run on the thread once its loop has ended
+  bool ended = false;               // End has joined the thread
 };
 
 Driver::Driver() : Driver(Options{}) {}
@@ -56,6 +58,12 @@ Driver::Driver(Options options) : s_(std::make_unique<State>()) {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
+    std::function<void()> afterLoop;
+    {
+      std::lock_guard<std::mutex> l(st->m);
+      afterLoop.swap(st->afterLoop);
+    }
+    if (afterLoop) afterLoop();
     plat::win::ThreadCleanup();
   });
   std::unique_lock<std::mutex> l(s_->m);
@@ -124,9 +132,11 @@ Driver::~Driver() {
   }
   s_->cv.notify_all();
   s_->watch.join();
-  detail::RunOnUi(
-      s_->tid, [] { PostQuitMessage(0); }, 5000);
-  s_->ui.join();
+  if (!s_->ended) {
+    detail::RunOnUi(
+        s_->tid, [] { PostQuitMessage(0); }, 5000);
+    s_->ui.join();
+  }
   if (s_->options.virtualClock && !s_->wasVirtual) plat::clock::UseReal();
   plat::win::SetAutomationMode(s_->wasAutomation);
 }
@@ -141,6 +151,19 @@ void Driver::Fail(const std::string& what) {
 }
 
 DWORD Driver::UiThreadId() const { return s_->tid; }
+
+void Driver::End(const std::function<void()>& afterLoop) {
+  if (s_->ended) return;
+  {
+    std::lock_guard<std::mutex> l(s_->m);
+    s_->afterLoop = afterLoop;
+  }
+  // Queued as a job, so that it runs even where a box's loop is at work; WM_QUIT then unwinds
+  // every loop between there and the thread's own.
+  if (!detail::PostToUi(s_->tid, [] { PostQuitMessage(0); })) Fail("the user-interface thread is gone");
+  s_->ui.join();
+  s_->ended = true;
+}
 
 void Driver::Ui(const std::function<void()>& fn) {
   auto state = detail::PostToUi(s_->tid, fn);

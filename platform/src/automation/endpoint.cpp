@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <vector>
 #include <thread>
 
 #include "automation/agent.h"
@@ -72,8 +73,14 @@ std::string OneLine(std::string s) {
 struct Endpoint {
   std::mutex m;
   std::thread* thread = nullptr;
+  // The thread's own descriptor (an event counter): written to wake it, for a stop (`stopping`
+  // set) or for a new registration. Only the thread and StopEndpoint, after joining it, close it.
   int stopFd = -1;
   int listenFd = -1;
+  // Listening sockets of registrations given up while the thread may be waiting on them: closed
+  // by the thread once it has let go of them (or by StopEndpoint after the join), never by
+  // another thread under it, as their numbers would be reused.
+  std::vector<int> retiredFds;
   std::string runDir;  // where the registration lives
   std::string file;
   std::string socketName;
@@ -137,7 +144,7 @@ void Serve(int conn) {
 }
 
 void Unregister(Endpoint& e) {
-  if (e.listenFd >= 0) close(e.listenFd);
+  if (e.listenFd >= 0) e.retiredFds.push_back(e.listenFd);
   e.listenFd = -1;
   if (!e.file.empty()) {
     // The exit is logged before the registration goes: whoever sees the program gone from the
@@ -150,8 +157,24 @@ void Unregister(Endpoint& e) {
 }
 
 // Takes the socket and writes the registration file under `runDir`.
+// Closes the retired listening sockets: by the thread between its waits, or with no thread.
+void CloseRetired(Endpoint& e) {
+  for (int fd : e.retiredFds) close(fd);
+  e.retiredFds.clear();
+}
+
+// Wakes the thread, which takes up the endpoint's state anew.
+void Wake(Endpoint& e) {
+  if (e.stopFd < 0) return;
+  uint64_t one = 1;
+  ssize_t w = write(e.stopFd, &one, sizeof one);
+  (void)w;
+}
+
 bool Register(Endpoint& e, const std::string& runDir) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: the thread accepts only what its wait reported, and a connection that went
+  // away meanwhile must not hold it in accept.
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   static std::atomic<unsigned> serial{0};
   std::string name = "larkspin-auto/" + std::to_string(getpid()) + "/" + std::to_string(++serial) + "/" +
@@ -207,6 +230,16 @@ void Follow(Endpoint& e) {
   }
 }
 
+// Follow from another thread than the endpoint's: the thread is woken to let go of the old
+// socket (it closes it) and wait on the new one; with no thread the old one is closed here.
+void FollowOutside(Endpoint& e) {
+  Follow(e);
+  if (e.thread)
+    Wake(e);
+  else
+    CloseRetired(e);
+}
+
 // The endpoint's thread: answers commands, and registers the process where its window creation
 // did not (a registration that failed is tried again every 20 ms).
 void Loop() {
@@ -214,14 +247,23 @@ void Loop() {
   for (;;) {
     int listenFd;
     {
+      // The socket waited on below is closed by this thread only, here: other threads that
+      // register anew leave the old one to it and wake it.
       std::lock_guard<std::mutex> l(e.m);
       Follow(e);
+      CloseRetired(e);
       listenFd = e.listenFd;
     }
     pollfd fds[2] = {{e.stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
     int r = poll(fds, listenFd >= 0 ? 2 : 1, 20);
     if (r < 0 && errno != EINTR) return;
-    if (r > 0 && fds[0].revents) return;
+    if (r > 0 && fds[0].revents) {
+      uint64_t count = 0;
+      ssize_t got = read(e.stopFd, &count, sizeof count);
+      (void)got;
+      if (e.stopping) return;
+      continue;  // a new registration: its socket is taken up above
+    }
     if (r > 0 && listenFd >= 0 && (fds[1].revents & POLLIN)) {
       int conn = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
       if (conn < 0) continue;
@@ -272,7 +314,7 @@ void RegisterNow() {
   auto& e = E();
   std::lock_guard<std::mutex> l(e.m);
   if (!e.thread || e.stopping) return;
-  Follow(e);
+  FollowOutside(e);
 }
 
 }  // namespace detail
@@ -283,7 +325,10 @@ void StartEndpoint() {
   std::string want = WindowRunDir();
   if (want.empty()) want = plat::DeviceRoot() + "/run";
   std::lock_guard<std::mutex> l(e.m);
-  if (e.runDir.empty()) Register(e, want);
+  if (e.runDir.empty()) {
+    Register(e, want);
+    if (e.thread) Wake(e);  // waits on the new socket at once, not after its next look
+  }
 }
 
 void StopEndpoint() {
@@ -296,15 +341,15 @@ void StopEndpoint() {
     e.stopping = true;
   }
   if (t) {
-    uint64_t one = 1;
-    ssize_t w = write(e.stopFd, &one, sizeof one);
-    (void)w;
+    Wake(e);
     t->join();
     delete t;
   }
   std::unique_lock<std::mutex> l(e.m);
   e.idle.wait(l, [&] { return e.active == 0; });  // commands in progress end (waits by their time-outs)
+  // The thread has let go: the sockets are closed only now.
   Unregister(e);
+  CloseRetired(e);
   if (e.stopFd >= 0) close(e.stopFd);
   e.stopFd = -1;
 }

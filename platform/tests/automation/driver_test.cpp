@@ -427,6 +427,26 @@ TEST_F(DriverTest, ModalDialogIsDrivenWhileUiWaitsInIt) {
   EXPECT_TRUE(failures_.empty()) << Join(failures_);
 }
 
+// A test's teardown ends the loop as the program does: a box open inside a handler gives its
+// cancelling answer, the handler returns, and only then does the teardown run, on the same thread.
+TEST_F(DriverTest, EndUnwindsAnOpenBoxBeforeTheTeardownRuns) {
+  std::vector<std::string> order;
+  d().Ui([&] {
+    const int answer = MessageBox(top_, u"still there?", u"", MB_YESNO);
+    order.push_back("handler returned " + std::to_string(answer));
+  });
+  ASSERT_TRUE(d().PendingBox());
+  DWORD teardownThread = 0;
+  d().End([&] {
+    order.push_back("teardown");
+    teardownThread = GetCurrentThreadId();
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"handler returned " + std::to_string(IDNO), "teardown"}));
+  EXPECT_EQ(teardownThread, d().UiThreadId());
+  EXPECT_FALSE(d().PendingBox());
+  EXPECT_TRUE(failures_.empty()) << Join(failures_);
+}
+
 TEST(CommandWords, SplitAndQuoteRoundTrip) {
   struct Case {
     const char* line;

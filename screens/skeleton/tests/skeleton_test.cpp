@@ -128,7 +128,8 @@ class SkeletonTest : public ::testing::Test {
       plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
       d->Settle();
     }
-    d->Ui([&] {
+    // The loop ends first, then the screens and the receive thread go: never inside a handler.
+    d->End([&] {
       for (auto& m : modules) {
         if (m.end) m.end();
         FreeLibrary(m.module);

@@ -309,6 +309,8 @@ SOCKET CVXSocketThread::GetSocket() const {
   return ready && m_connected.load() ? m_socket.GetSocket() : INVALID_SOCKET;
 }
 
+bool CVXSocketThread::Finished() const { return !Running() && !m_scheduled.load(); }
+
 bool CVXSocketThread::Running() const {
   EnterCriticalSection(const_cast<CRITICAL_SECTION*>(&m_lock));
   const bool running = m_thread && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT;
@@ -358,13 +360,13 @@ bool CVXSocketThread::Connect() {
 
 void CVXSocketThread::PostSetupFailure(int code) {
   const HWND frame = m_hWndMain.load();
-  if (frame && !m_stopping.load()) PostMessage(frame, WM_VX_SOCKET_STATUS, static_cast<WPARAM>(code), 1);
+  if (frame && Kept()) PostMessage(frame, WM_VX_SOCKET_STATUS, static_cast<WPARAM>(code), 1);
 }
 
 void CVXSocketThread::SendStatus(int code) {
   Drain();
   const HWND frame = m_hWndMain.load();
-  if (frame && !m_stopping.load()) SendMessage(frame, WM_VX_SOCKET_STATUS, static_cast<WPARAM>(code), 1);
+  if (frame && Kept()) SendMessage(frame, WM_VX_SOCKET_STATUS, static_cast<WPARAM>(code), 1);
 }
 
 // ---- hand-over ------------------------------------------------------------------------------
@@ -498,7 +500,8 @@ bool CVXSocketThread::Refill(bool* waitFailed) {
   Flush();
   const SOCKET s = m_socket.GetSocket();
   for (;;) {
-    if (m_stopping.load()) return false;
+    // A thread let go leaves here, at its next wake-up.
+    if (!Kept()) return false;
     const uint64_t used = m_written - m_consumed.load(std::memory_order_acquire);
     if (kReadBufferSize - used < kReadBufferSize / 4) {
       // Nearly full of packets not yet handled: on once a quarter of the buffer is free, that is
@@ -618,13 +621,13 @@ void CVXSocketThread::Receive() {
     if (!m_noticeSent) {
       m_noticeSent = true;
       const HWND frame = m_hWndMain.load();
-      if (frame && !m_stopping.load()) SendMessage(frame, m_profile.connectedMsg, 0, static_cast<LPARAM>(s));
+      if (frame && Kept()) SendMessage(frame, m_profile.connectedMsg, 0, static_cast<LPARAM>(s));
     }
-    if (!m_continue.load() || m_stopping.load()) return;
+    if (!Kept()) return;
     FrameWhole();
 
     if (!Have(static_cast<uint64_t>(lengthBytes), &waitFailed)) {
-      if (!m_stopping.load()) lost();
+      if (Kept()) lost();
       return;
     }
     m_hadData = true;
@@ -644,7 +647,7 @@ void CVXSocketThread::Receive() {
       if (length > static_cast<uint32_t>(kSlotSize) && m_profile.headerOfDropped) {
         const uint32_t header = static_cast<uint32_t>(m_profile.headerSize);
         if (!Have(header, &waitFailed)) {
-          if (!m_stopping.load()) lost();
+          if (Kept()) lost();
           return;
         }
         const HWND screen = m_hWndDlg.load();
@@ -652,21 +655,42 @@ void CVXSocketThread::Receive() {
         rest -= header;
       }
       if (!Skip(rest, &waitFailed)) {
-        if (!m_stopping.load()) lost();
+        if (Kept()) lost();
         return;
       }
       continue;
     }
     if (!Have(length, &waitFailed)) {
-      if (!m_stopping.load()) lost();
+      if (Kept()) lost();
       return;
     }
     const HWND screen = m_hWndDlg.load();
     if (!screen) {
       Drain();
-      if (m_stopping.load()) return;
+      // A thread the frame has let go (it forgets the screen as it does) leaves without a box:
+      // the box is for a packet that comes while the frame still keeps the thread.
+      if (!Kept()) return;
       MessageBox(0, u"m_hWndDlg is NULL", u"", MB_OK);
     }
     if (!Publish(length, screen ? kHandOver | kAdvance : kAdvance, screen)) return;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool ReapSocketThreads(std::vector<CVXSocketThread*>& retired) {
+  const bool nested = InSendMessage() != FALSE;
+  std::vector<CVXSocketThread*> threads;
+  threads.swap(retired);
+  std::vector<CVXSocketThread*> kept;
+  for (CVXSocketThread* t : threads) {
+    if (nested && !t->Finished()) {
+      kept.push_back(t);
+      continue;
+    }
+    t->Stop();  // may handle messages sent meanwhile, which may retire further threads
+    delete t;
+  }
+  retired.insert(retired.end(), kept.begin(), kept.end());
+  return !retired.empty();
 }

@@ -656,6 +656,39 @@ TEST_F(RecvTest, PacketWithoutScreenIsDroppedAfterTheBox) {
   EXPECT_TRUE(Statuses().empty());
 }
 
+// The frame lets its thread go inside a message the thread sent (a screen that ends the program
+// while it handles a packet): a push that comes before the frame gets to stopping it is no packet
+// without a screen. The thread leaves at that wake-up without a box or a report, and the stop
+// has nothing left to wait for.
+TEST_F(RecvTest, AThreadLetGoInsideASendLeavesAtTheNextPushWithoutABox) {
+  plat::win::SetAutomationMode(true);  // a box would wait for an answer
+  ASSERT_NO_FATAL_FAILURE(StartThread());
+  ASSERT_TRUE(peer_->Accept());
+  ASSERT_TRUE(Pump([&] { return !Of(WM_VX_CONNECTED).empty(); }));
+  bool inSend = false;
+  OnPacket() = [&](const Event&) {
+    inSend = InSendMessage() != FALSE;
+    thread_->SetHwnd(0);
+    thread_->SetMainHwnd(0);
+    thread_->SetThreadContinue(0);
+  };
+  peer_->Send(MakePacket(20, 4, 4101, 1));
+  ASSERT_TRUE(WaitPackets(1));
+  EXPECT_TRUE(inSend);
+  peer_->Send(MakePacket(30, 4, 9110, 2));  // a push, with nobody to take it
+  EXPECT_TRUE(Pump([&] { return !thread_->Running(); })) << "the thread let go is still there";
+  plat::win::MessageBoxInfo box;
+  if (plat::win::PendingMessageBox(&box)) {
+    ADD_FAILURE() << "box from a thread let go: " << plat::ToUtf8(box.text);
+    plat::win::AnswerMessageBox(IDOK, box.hwnd);
+  }
+  EXPECT_TRUE(thread_->Finished()) << "the stop would wait";
+  thread_->Stop();
+  plat::win::PumpMessages();
+  EXPECT_EQ(Of(WM_VX_PACKET).size(), 1u);
+  EXPECT_TRUE(Statuses().empty());
+}
+
 TEST_F(RecvTest, StoppingOnPurposeReportsNothing) {
   ASSERT_NO_FATAL_FAILURE(StartThread());
   ASSERT_TRUE(peer_->Accept());

@@ -54,7 +54,12 @@ CVXMainFrame::CVXMainFrame() {
 
 CVXMainFrame::~CVXMainFrame() {
   StopReceiveThread();
-  ReapThreads();
+  // After the message loop (the program deletes its frame once it has ended): every thread.
+  for (CVXSocketThread* t : m_retired) {
+    t->Stop();
+    delete t;
+  }
+  m_retired.clear();
   if (m_hWnd && IsWindow(m_hWnd)) {
     m_quitOnDestroy = false;
     DestroyWindow(m_hWnd);
@@ -154,6 +159,10 @@ LRESULT CVXMainFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
           KillTimer(m_hWnd, VX_TIMER_END_WAITING);
           EndWaitingScreens();
           break;
+        case VX_TIMER_REAP:
+          KillTimer(m_hWnd, VX_TIMER_REAP);
+          ReapThreads();
+          break;
       }
       return 0;
     case WM_VX_OPEN_SCREEN: OpenScreen(static_cast<UINT>(wParam)); return 0;
@@ -174,16 +183,14 @@ LRESULT CVXMainFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       EndWaitingScreens();
       if (!InSendMessage()) FreeModules();
       return 0;
-    case WM_VX_REAP_THREADS:
-      if (!InSendMessage()) ReapThreads();
-      return 0;
+    case WM_VX_REAP_THREADS: ReapThreads(); return 0;
     case WM_RASDIALEVENT:
       OnDialEvent(static_cast<UINT>(wParam), static_cast<DWORD>(lParam));
       return DefWindowProc(m_hWnd, msg, wParam, lParam);
     case WM_CLOSE: DestroyWindow(m_hWnd); return 0;
     case WM_DESTROY: {
       StopReceiveThread();
-      if (!InSendMessage()) ReapThreads();
+      ReapThreads();
       if (SHARED_HWND_TABLE* t = SharedTable::Map(SharedTable::kJoin)) {
         if (t->main_hwnd == m_hWnd) t->main_hwnd = 0;
       }
@@ -318,13 +325,10 @@ void CVXMainFrame::StopReceiveThread() {
   delete thread;
 }
 
+// Handled inside a box that a sent message's handler runs, the threads still at work are looked
+// at again shortly (they may wait for that handling), rather than left until the program ends.
 void CVXMainFrame::ReapThreads() {
-  std::vector<CVXSocketThread*> threads;
-  threads.swap(m_retired);
-  for (CVXSocketThread* t : threads) {
-    t->Stop();
-    delete t;
-  }
+  if (ReapSocketThreads(m_retired) && m_hWnd) SetTimer(m_hWnd, VX_TIMER_REAP, kVXReapMs, nullptr);
 }
 
 LRESULT CVXMainFrame::OnConnected(SOCKET socket) {

@@ -210,13 +210,17 @@ LRESULT CZRUpdateFrame::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ZRU_LIST_READY: OnListReady(); return 0;
     case WM_ZRU_FINISH: FinishComplete(); return 0;
     case WM_ZRU_STOP_THREAD:
-      for (CVXSocketThread* t : m_stopping) delete t;
-      m_stopping.clear();
+      // Inside a box that a sent message's handler runs, a thread still at work may wait for that
+      // handling: it is looked at again shortly instead of joined here.
+      if (ReapSocketThreads(m_stopping) && m_hWnd) SetTimer(m_hWnd, ZRU_TIMER_REAP, kZRUReapMs, nullptr);
       return 0;
     case WM_TIMER:
       if (wParam == ZRU_TIMER_RECONNECT) {
         KillTimer(m_hWnd, ZRU_TIMER_RECONNECT);
         if (!m_finished && !m_thread && !Connect()) ConnectGaveUp();
+      } else if (wParam == ZRU_TIMER_REAP) {
+        KillTimer(m_hWnd, ZRU_TIMER_REAP);
+        if (ReapSocketThreads(m_stopping)) SetTimer(m_hWnd, ZRU_TIMER_REAP, kZRUReapMs, nullptr);
       } else if (wParam == ZRU_TIMER_REPLY) {
         KillTimer(m_hWnd, ZRU_TIMER_REPLY);
         // The server holds the connection but the reply does not come.
@@ -285,6 +289,9 @@ bool CZRUpdateFrame::Connect() {
 // inside one of its own sends.
 void CZRUpdateFrame::ForgetThread() {
   if (m_thread) {
+    // Let go as the main program lets its threads go: it leaves without a word to anyone.
+    m_thread->SetHwnd(0);
+    m_thread->SetMainHwnd(0);
     m_thread->SetThreadContinue(0);
     m_stopping.push_back(m_thread);
     m_thread = nullptr;

@@ -197,6 +197,8 @@ int TradingServer::start(uint16_t port) {
   if (!identity_.key.Loaded() && !identity_.Load(dir, error_)) return -1;
   std::vector<std::string> addresses = options_.addresses;
   if (addresses.empty()) addresses = {"127.0.0.1"};
+  // The port is taken first by sockets that never listen and stay until stop(); the listeners
+  // share it with them (both reuse the address).
   int chosen = port;
   for (const std::string& address : addresses) {
     sockaddr_in a{};
@@ -208,32 +210,66 @@ int TradingServer::start(uint16_t port) {
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
-      error_ = "listen on " + address + ":" + std::to_string(chosen) + ": " + std::strerror(errno);
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      error_ = "bind " + address + ":" + std::to_string(chosen) + ": " + std::strerror(errno);
       if (fd >= 0) ::close(fd);
       break;
     }
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     chosen = ntohs(a.sin_port);  // a port of 0 becomes the one the first address got
+    holdFds_.push_back(fd);
+  }
+  if (holdFds_.size() != addresses.size()) {
+    for (int fd : holdFds_) ::close(fd);
+    holdFds_.clear();
+    return -1;
+  }
+  port_ = chosen;
+  startMs_ = NowMs();
+  if (!listenAll()) {
+    for (int fd : holdFds_) ::close(fd);
+    holdFds_.clear();
+    return -1;
+  }
+  down_ = false;
+  running_ = true;
+  return port_;
+}
+
+bool TradingServer::listenAll() {
+  std::vector<std::string> addresses = options_.addresses;
+  if (addresses.empty()) addresses = {"127.0.0.1"};
+  for (const std::string& address : addresses) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+      error_ = "listen on " + address + ":" + std::to_string(port_) + ": " + std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      break;
+    }
     listenFds_.push_back(fd);
   }
   if (listenFds_.size() != addresses.size() || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
     for (int fd : listenFds_) ::close(fd);
     listenFds_.clear();
-    return -1;
+    return false;
   }
-  port_ = chosen;
-  startMs_ = NowMs();
-  running_ = true;
+  accepting_ = true;
   acceptThread_ = std::thread([this] { acceptLoop(); });
-  return port_;
+  return true;
 }
 
-void TradingServer::stop() {
-  stopTicker();
-  if (!running_.exchange(false)) return;
+// The accept thread lets go of the listeners before they are closed: it never waits on a
+// descriptor that was closed (and may have been given to something else).
+void TradingServer::stopAccepting() {
+  if (!accepting_.exchange(false)) return;
   char wake = 1;
   (void)!::write(wakePipe_[1], &wake, 1);
   if (acceptThread_.joinable()) acceptThread_.join();
@@ -242,6 +278,15 @@ void TradingServer::stop() {
   ::close(wakePipe_[0]);
   ::close(wakePipe_[1]);
   wakePipe_[0] = wakePipe_[1] = -1;
+}
+
+void TradingServer::stop() {
+  stopTicker();
+  if (!running_.exchange(false)) return;
+  stopAccepting();
+  for (int fd : holdFds_) ::close(fd);
+  holdFds_.clear();
+  down_ = false;
   std::vector<std::shared_ptr<Connection>> conns;
   {
     std::lock_guard<std::mutex> lock(connMu_);
@@ -257,11 +302,26 @@ void TradingServer::stop() {
   connections_.clear();
 }
 
+void TradingServer::down() {
+  if (!running_ || down_) return;
+  down_ = true;
+  stopAccepting();
+  dropConnections();
+}
+
+bool TradingServer::up() {
+  if (!running_) return false;
+  if (!down_) return true;
+  if (!listenAll()) return false;
+  down_ = false;
+  return true;
+}
+
 void TradingServer::acceptLoop() {
   std::vector<pollfd> fds;
   for (int fd : listenFds_) fds.push_back(pollfd{fd, POLLIN, 0});
   fds.push_back(pollfd{wakePipe_[0], POLLIN, 0});
-  while (running_) {
+  while (accepting_) {
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;

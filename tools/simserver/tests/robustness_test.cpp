@@ -1,4 +1,9 @@
 // Whatever a logged-in client sends, every transaction answers and the server stays up.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "fixture.h"
@@ -45,6 +50,32 @@ TEST_F(RobustnessTest, EveryTransactionSurvivesBodiesOfAnyLength) {
   EXPECT_GT(accepted, 20);  // the deeper paths ran too
   Bytes quote;
   EXPECT_EQ(Ask(*c, 4101, {'0', '0', '5', '9', '3', '0'}, false, &quote), "00");
+}
+
+// A server taken down refuses every connect as if it were gone, yet nobody else can take its
+// port meanwhile (a client that tries again must never reach another test's server); up()
+// serves on the same port again.
+TEST_F(RobustnessTest, AServerDownRefusesConnectsKeepsItsPortAndComesBackUp) {
+  auto before = LoggedIn();
+  server->down();
+  EXPECT_TRUE(server->isDown());
+  EXPECT_TRUE(Eventually([&] { return server->connectionCount() == 0; })) << "its connections are closed";
+  for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    Client c;
+    EXPECT_FALSE(c.Connect(port, address)) << address << " still answers";
+  }
+  int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "the port was free for another server";
+  ::close(other);
+  ASSERT_TRUE(server->up()) << server->lastError();
+  EXPECT_FALSE(server->isDown());
+  EXPECT_EQ(server->port(), port);
+  auto after = LoggedIn();
+  EXPECT_EQ(server->requests(4020).size(), 2u);
 }
 
 TEST_F(RobustnessTest, AHandlerMayPushWhileItHoldsTheMarket) {

@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "plat/kernel.h"
 #include "plat/window.h"
@@ -146,8 +147,12 @@ class CVXSocketThread {
 
   void SetHwnd(HWND screen) { m_hWndDlg.store(screen); }
   void SetMainHwnd(HWND frame) { m_hWndMain.store(frame); }
-  // 0 ends the thread before its next wait for data (without a report).
+  // 0 lets the thread go: it leaves at its next wake-up (data, a closed connection) without a
+  // report, a notice or a box, so that a frame can stop it later, outside the message it handles.
   void SetThreadContinue(int keepGoing) { m_continue.store(keepGoing != 0); }
+  // Whether Stop would return at once: the thread has ended and nothing waits for the window's
+  // thread (no hand-over queued or running there).
+  bool Finished() const;
 
   // The connected socket; INVALID_SOCKET before the connection and after it ended.
   SOCKET GetSocket() const;
@@ -203,6 +208,8 @@ class CVXSocketThread {
   static void RunDeliveries(plat::win::QueuedCall* call, bool onThread);
   void PostSetupFailure(int code);
   void SendStatus(int code);  // sent (blocking) to the frame, after the packets read before
+  // Neither stopped nor let go: the thread still speaks to the windows.
+  bool Kept() const { return m_continue.load() && !m_stopping.load(); }
 
   // Read by both threads, written seldom.
   const RecvProfile m_profile;
@@ -241,3 +248,9 @@ class CVXSocketThread {
   unsigned char m_ring[kSlotCount][kSlotSize];
   unsigned char m_buffer[kReadBufferSize];
 };
+
+// Stops and deletes the threads a frame has let go, as far as it can from where it is: outside a
+// sent message all of them; inside one (a handler, or a box's loop that a handler runs) only those
+// that have finished, since one still at work may be waiting for that very handling. The others
+// stay in `retired`; true when some do, and the frame looks again later.
+bool ReapSocketThreads(std::vector<CVXSocketThread*>& retired);

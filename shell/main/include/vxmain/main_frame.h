@@ -31,6 +31,7 @@ enum : UINT_PTR {
   VX_TIMER_RECONNECT = 1003,    // pause before reconnecting after a set-up failure
   VX_TIMER_REDIAL = 1004,       // pause before the one redial after a dropped link
   VX_TIMER_END_WAITING = 1005,  // look again at screens whose handler was running at their end
+  VX_TIMER_REAP = 1006,         // look again at let-go receive threads that could not be stopped yet
 };
 
 // The frame's own message: stop and delete receive threads that were let go inside a message
@@ -45,6 +46,7 @@ constexpr UINT kVXReconnectDelayMs = 1000;
 constexpr UINT kVXRedialDelayMs = 500;
 constexpr UINT kVXEndPreviousMs = 500;
 constexpr UINT kVXEndWaitingMs = 50;
+constexpr UINT kVXReapMs = 50;
 constexpr UINT kVXLoginScreenId = 90101;
 constexpr UINT kVXStartScreenId = 90100;
 constexpr uint16_t kVXKeepAliveCode = 1100;
@@ -80,6 +82,8 @@ class CVXMainFrame {
   HMODULE PreviousModule() const { return m_hPrevModule; }
   // Screens whose end waits until their own handler has returned.
   size_t WaitingScreens() const { return m_waiting.size(); }
+  // Receive threads let go and not stopped yet.
+  size_t RetiredThreads() const { return m_retired.size(); }
   CVXSocketThread* SocketThread() const { return m_pThread; }
   SOCKET ConnectedSocket() const { return m_socket; }
   int Carrier() const { return m_carrier; }

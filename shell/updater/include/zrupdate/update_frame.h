@@ -42,7 +42,9 @@ enum : int {
 enum : UINT_PTR {
   ZRU_TIMER_RECONNECT = 1,  // pause before the next connect attempt
   ZRU_TIMER_REPLY = 2,      // a request's reply is overdue
+  ZRU_TIMER_REAP = 3,       // look again at let-go receive threads that could not be stopped yet
 };
+constexpr UINT kZRUReapMs = 50;
 
 class CZRUpdateFrame {
  public:

@@ -182,6 +182,13 @@ class TradingServer {
   // returns the port, or -1 (see lastError()).
   int start(uint16_t port = 0);
   void stop();
+  // The server goes away for its clients but keeps its port: every connection is closed and new
+  // ones are refused (nothing listens), while the port stays taken, so that no other server (of
+  // another test process) can answer in its place. up() listens on it again; false (see
+  // lastError()) when that fails. stop() frees the port.
+  void down();
+  bool up();
+  bool isDown() const { return down_; }
   int port() const { return port_; }
   const std::string& lastError() const { return error_; }
 
@@ -261,6 +268,8 @@ class TradingServer {
   Random& random() { return random_; }
 
  private:
+  bool listenAll();      // listeners on every address at port_, and the accept thread
+  void stopAccepting();  // the accept thread ended, then the listeners closed
   void acceptLoop();
   void serve(std::shared_ptr<Connection> c);
   void handle(Connection& c, const uint8_t* packet, size_t size);
@@ -281,6 +290,11 @@ class TradingServer {
   Random random_;
   std::string error_;
   std::vector<int> listenFds_;
+  // One bound socket per address that never listens, kept from start() to stop(): it holds the
+  // port while the server is down, and from being handed to anyone else meanwhile.
+  std::vector<int> holdFds_;
+  bool down_ = false;
+  std::atomic<bool> accepting_{false};
   int wakePipe_[2] = {-1, -1};
   int port_ = -1;
   std::thread acceptThread_;
