@@ -44,12 +44,15 @@ struct StockPick {
 };
 constexpr StockPick kStockPick{9325, 0, "하이닉스", "00660"};
 constexpr StockPick kEcnPick{9314, 1006, "다음", "35720"};
-constexpr int kFoCode = 9910;       // the futures/options screens' item code
-constexpr int kFoOrderCode = 9912;  // the order screens' item code of the order
+constexpr int kFoCode = 9910;           // the futures/options screens' item code
+constexpr int kFoOrderCode = 9912;      // the order screens' item code of the order
 const char kFuturesCode[] = "101C6";    // the finder's second futures row
 const char kOptionCode[] = "301C3165";  // the put of the third strike of the first month
 
-bool IsFutOpt(const std::string& screen) { return screen.rfind("ZR51", 0) == 0 || screen.rfind("ZR53", 0) == 0 || screen.rfind("ZR54", 0) == 0 || screen == "ZR5500"; }
+bool IsFutOpt(const std::string& screen) {
+  return screen.rfind("ZR51", 0) == 0 || screen.rfind("ZR53", 0) == 0 || screen.rfind("ZR54", 0) == 0 ||
+         screen == "ZR5500";
+}
 
 std::vector<FinderCase> FinderCases() {
   std::vector<FinderCase> cases;
@@ -259,23 +262,36 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, ButtonFaceTest, ::testing::ValuesIn(kAllSc
 struct KeypadCase {
   const char* screen;
   int edit;
-  bool takesKeys;  // a box the user fills
+  bool takesKeys;     // a box the user fills
   const char* shown;  // a value the screen shows there before the tap ("": what the screen put)
 };
 
 const KeypadCase kKeypadCases[] = {
     // Shown values: the futures/options item codes, the transfer's withdrawable amount and the
     // receiver's name.
-    {"ZR5500", kFoCode, false, ""},  {"ZR5100", kFoCode, false, ""},  {"ZR5101", kFoCode, false, ""},
-    {"ZR5102", kFoCode, false, ""},  {"ZR5103", kFoCode, false, ""},  {"ZR5104", kFoCode, false, ""},
-    {"ZR5150", kFoCode, false, ""},  {"ZR5151", kFoCode, false, ""},  {"ZR5152", kFoCode, false, ""},
-    {"ZR5153", kFoCode, false, ""},  {"ZR5154", kFoCode, false, ""},  {"ZR5155", kFoCode, false, ""},
-    {"ZR5301", kFoCode, false, ""},  {"ZR5304", kFoCode, false, ""},  {"ZR4430", 1005, false, "1,000,000"},
+    {"ZR5500", kFoCode, false, ""},
+    {"ZR5100", kFoCode, false, ""},
+    {"ZR5101", kFoCode, false, ""},
+    {"ZR5102", kFoCode, false, ""},
+    {"ZR5103", kFoCode, false, ""},
+    {"ZR5104", kFoCode, false, ""},
+    {"ZR5150", kFoCode, false, ""},
+    {"ZR5151", kFoCode, false, ""},
+    {"ZR5152", kFoCode, false, ""},
+    {"ZR5153", kFoCode, false, ""},
+    {"ZR5154", kFoCode, false, ""},
+    {"ZR5155", kFoCode, false, ""},
+    {"ZR5301", kFoCode, false, ""},
+    {"ZR5304", kFoCode, false, ""},
+    {"ZR4430", 1005, false, "1,000,000"},
     {"ZR4430", 1008, false, "홍길동"},
     // Boxes the user fills: the transfer amount, the futures/options quantity, original order
     // number and password, the news search code.
-    {"ZR4430", 1004, true, ""},      {"ZR5301", 1009, true, ""},      {"ZR5302", 1015, true, ""},
-    {"ZR5400", 1002, true, ""},      {"VX4620", IDC_ITEM_EDIT, true, ""},
+    {"ZR4430", 1004, true, ""},
+    {"ZR5301", 1009, true, ""},
+    {"ZR5302", 1015, true, ""},
+    {"ZR5400", 1002, true, ""},
+    {"VX4620", IDC_ITEM_EDIT, true, ""},
 };
 
 class KeypadTest : public SampleDeviceTest<KeypadCase> {};
@@ -310,8 +326,8 @@ struct FocusCase {
   bool toPassword;  // the query puts the focus on the password
 };
 
-const FocusCase kFocusCases[] = {{"ZR5300", 1014, true},  {"ZR5301", 1014, false}, {"ZR5302", 1014, true},
-                                 {"ZR5303", 1014, true},  {"ZR5304", 1014, false}, {"ZR5401", 1014, false},
+const FocusCase kFocusCases[] = {{"ZR5300", 1014, true}, {"ZR5301", 1014, false}, {"ZR5302", 1014, true},
+                                 {"ZR5303", 1014, true}, {"ZR5304", 1014, false}, {"ZR5401", 1014, false},
                                  {"ZR5400", 1002, false}};
 
 class PasswordFocusTest : public SampleDeviceTest<FocusCase> {};

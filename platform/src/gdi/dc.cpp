@@ -764,8 +764,9 @@ void ExcludeClipRects(HDC dc, const std::vector<RECT>& rects) {
   // Two lists in turn: a dialog cuts out dozens of controls for every context it takes.
   std::vector<RECT> clip = ProgramClip(dc), next;
   for (const RECT& e : rects) {
-    RectsMinusInto(clip, Normal(e.left + dc->st.viewport.x, e.top + dc->st.viewport.y, e.right + dc->st.viewport.x,
-                                e.bottom + dc->st.viewport.y),
+    RectsMinusInto(clip,
+                   Normal(e.left + dc->st.viewport.x, e.top + dc->st.viewport.y, e.right + dc->st.viewport.x,
+                          e.bottom + dc->st.viewport.y),
                    next);
     clip.swap(next);
   }

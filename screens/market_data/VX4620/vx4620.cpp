@@ -339,11 +339,11 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
   vxskel::PageKeys<n::kSearchNextKey.width, kPages> m_search;
   CString m_title;
   vxnews::AskedTitles m_asked;
-  CString m_replyTitle;         // the headline of the article request the reply in hand answers
-  bool m_replyAwaited = false;  // whether a request awaited the reply in hand
-  int m_listAsked = 1;          // the list page asked for last: its reply is that page
-  bool m_listAwaited = false;   // a list page is on its way
-  bool m_searchAwaited = false; // a search page is on its way
+  CString m_replyTitle;          // the headline of the article request the reply in hand answers
+  bool m_replyAwaited = false;   // whether a request awaited the reply in hand
+  int m_listAsked = 1;           // the list page asked for last: its reply is that page
+  bool m_listAwaited = false;    // a list page is on its way
+  bool m_searchAwaited = false;  // a search page is on its way
   vxnews::ArticleShow m_article;
 };
 

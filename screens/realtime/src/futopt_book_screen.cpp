@@ -94,20 +94,8 @@ LRESULT CFutOptBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_grid.Grid()) m_grid.Grid()->redraw();
     return 0;
   }
-  if (message == WM_VX_PACKET && wParam) {
-    // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
-    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    const uint32_t total = TrGetU32(packet);
-    if (total >= TR_HEADER_SIZE && total <= TR_MAX_PACKET && (packet[11] != '0' || packet[12] != '0') &&
-        !vxskel::IsPushCode(TrGetU16(packet + 4))) {
-      if (m_book.errorEndsWait) {
-        KillTimer(vxskel::kReplyTimer);
-        EndWaitCursor();
-      }
-      Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
-      return 1;
-    }
-  }
+  // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
+  if (message == WM_VX_PACKET && wParam && ShowRefusedReply(wParam, m_book.errorEndsWait)) return 1;
   return CFutOptScreenDlg::WindowProc(message, wParam, lParam);
 }
 

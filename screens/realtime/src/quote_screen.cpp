@@ -63,20 +63,10 @@ LRESULT CQuoteScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   if (message == WM_TIMER && OnOwnTimer(static_cast<UINT_PTR>(wParam))) return 0;
-  if (message == WM_VX_PACKET && wParam) {
-    // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
-    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    const uint32_t total = TrGetU32(packet);
-    if (total >= TR_HEADER_SIZE && total <= TR_MAX_PACKET && (packet[11] != '0' || packet[12] != '0') &&
-        !vxskel::IsPushCode(TrGetU16(packet + 4))) {
-      if (m_setup.errorEndsWait) {
-        KillTimer(vxskel::kReplyTimer);
-        EndWaitCursor();
-      }
-      Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
-      FocusAfterPacket();
-      return 1;
-    }
+  // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
+  if (message == WM_VX_PACKET && wParam && ShowRefusedReply(wParam, m_setup.errorEndsWait)) {
+    FocusAfterPacket();
+    return 1;
   }
   LRESULT result = CVXScreenDlg::WindowProc(message, wParam, lParam);
   if (message == WM_VX_PACKET && wParam) FocusAfterPacket();

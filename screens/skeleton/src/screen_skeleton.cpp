@@ -592,6 +592,21 @@ void CVXScreenDlg::OnAccountSelChange() {
   if (CWnd* pw = GetDlgItem(m_config.passwordEdit)) pw->SetFocus();
 }
 
+bool CVXScreenDlg::ShowRefusedReply(WPARAM wParam, bool endWait) {
+  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
+  if (!packet) return false;
+  const uint32_t total = TrGetU32(packet);
+  if (total < TR_HEADER_SIZE || total > TR_MAX_PACKET || (packet[11] == '0' && packet[12] == '0') ||
+      IsPushCode(TrGetU16(packet + 4)))
+    return false;
+  if (endWait) {
+    KillTimer(kReplyTimer);
+    EndWaitCursor();
+  }
+  Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
+  return true;
+}
+
 bool CVXScreenDlg::IsKeypadEdit(ControlId id) const {
   if (id == m_config.passwordEdit && id != 0) return true;
   if (id == IDC_ITEM_EDIT && NameFollowsCode()) return true;

@@ -92,8 +92,8 @@ bool Read4450(const unsigned char* body, int len, Page& out) {
 // of its rows. The next flag is no part of that: each screen reads it as its paging rules say, so a
 // page flagged with anything but 'Y' or 'N' still shows its rows.
 template <typename RowCheck>
-bool SoundPage(const unsigned char* body, const Page& page, const vxwire::Field& count, int recordsAt,
-               int recordSize, RowCheck rowSound) {
+bool SoundPage(const unsigned char* body, const Page& page, const vxwire::Field& count, int recordsAt, int recordSize,
+               RowCheck rowSound) {
   vxwire::Reader r(body, recordsAt);
   if (r.SignedByte(count) < 0) return false;
   for (int i = 0; i < page.rows; ++i)

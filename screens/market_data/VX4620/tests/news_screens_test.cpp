@@ -947,7 +947,11 @@ TEST_F(NewsTest, ASecondPageTapWhileAPageIsAwaitedDoesNothing) {
   };
   const Case cases[] = {
       {"list", false, 4620, ListRequest(0), ListRequest(1, KeyOf(all[8], 22)), Slice(8, 8)},
-      {"search", true, 4625, SearchRequest(0, "삼성전자"), SearchRequest(1, "삼성전자", KeyOf(*found[8], 20)),
+      {"search",
+       true,
+       4625,
+       SearchRequest(0, "삼성전자"),
+       SearchRequest(1, "삼성전자", KeyOf(*found[8], 20)),
        {found.begin() + 8, found.begin() + static_cast<long>(std::min<size_t>(found.size(), 16))}},
   };
   for (const Case& c : cases) {
@@ -974,8 +978,8 @@ TEST_F(NewsTest, ASecondPageTapWhileAPageIsAwaitedDoesNothing) {
     server.setHandler(c.code, c.search ? simsrv::Handler(news::NewsSearch) : simsrv::Handler(news::NewsList));
     server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
     EXPECT_EQ(TapAndPacket(kPrev, c.code), c.first);
-    ASSERT_TRUE(WaitHeadlines(c.search ? std::vector<const news::Article*>(found.begin(), found.begin() + 8)
-                                       : Slice(0, 8)));
+    ASSERT_TRUE(
+        WaitHeadlines(c.search ? std::vector<const news::Article*>(found.begin(), found.begin() + 8) : Slice(0, 8)));
     Settled();
     EXPECT_EQ(TapAndPacket(kNext, c.code), c.second);
     ASSERT_TRUE(WaitHeadlines(c.page2));
@@ -998,7 +1002,7 @@ TEST_F(NewsTest, TheWaitCursorShowsOnlyWhereTheScreenWaitsAndEndsOnEveryPath) {
     const char* what;
     const char16_t* screen;
     Step prepare, action;
-    uint16_t code;  // the action's request, refused in the second run
+    uint16_t code;                // the action's request, refused in the second run
     std::vector<uint16_t> codes;  // the screen's requests, left unanswered in the first run
     bool cursor;
   };

@@ -231,7 +231,8 @@ TEST_F(IndexScreensTest, ForeignIndicesAskWithWholePlainPackets) {
   EXPECT_EQ(screentest::WholePacket(sent[0].header, sent[0].body), screentest::PlainRequestPacket(4176, Bytes{'1'}));
   sent = server.requests(4101, mark);
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(screentest::WholePacket(sent[0].header, sent[0].body), screentest::PlainRequestPacket(4101, screentest::B("005930")));
+  EXPECT_EQ(screentest::WholePacket(sent[0].header, sent[0].body),
+            screentest::PlainRequestPacket(4101, screentest::B("005930")));
   mark = server.logSize();
   ASSERT_TRUE(d->Pick(1002, 2));
   Settled();

@@ -251,6 +251,10 @@ class CVXScreenDlg : public CVXDlg {
   afx_msg void OnTimer(UINT id);
 
  protected:
+  // A refused reply to one of the screen's requests (a whole header, a status other than "00",
+  // no push): shows the server's box, the wait cursor ended before it when `endWait`, and returns
+  // true. A push's refusal and every other packet are left to the caller.
+  bool ShowRefusedReply(WPARAM packet, bool endWait);
   void OnItemEditChange();
   void OnItemComboEditChange();
   void OnItemComboSelChange();

@@ -68,9 +68,13 @@ TEST_F(ModifyTest, KindAndTypeTogetherDecideTheOpenFields) {
     const char* price;
     int focus;  // 0: not checked
   } cases[] = {
-      {0, 0, true, "5", true, "", kQuantity}, {0, 1, true, "5", false, "0", 0},  {0, 2, true, "5", true, "", kQuantity},
+      {0, 0, true, "5", true, "", kQuantity},
+      {0, 1, true, "5", false, "0", 0},
+      {0, 2, true, "5", true, "", kQuantity},
       // A closed quantity edit takes no focus: it stays on the type just picked.
-      {1, 0, false, "0", true, "", kType},    {1, 1, false, "0", false, "0", 0}, {1, 2, false, "0", true, "", kType},
+      {1, 0, false, "0", true, "", kType},
+      {1, 1, false, "0", false, "0", 0},
+      {1, 2, false, "0", true, "", kType},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type));

@@ -161,8 +161,9 @@ TEST_F(ZR4400Test, AReplyNamingAnotherAccountFillsTheGrid) {
   Bytes plain = TapAndCapture(kSend, 4401);
   ASSERT_GE(plain.size(), 10u);
   EXPECT_EQ(std::string(plain.begin(), plain.begin() + 10), "1234567801");
-  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 0) == std::vector<std::string>{"종목00", "종목01", "종목02"}; }))
-      << Column(kGrid, 0).size();
+  ASSERT_TRUE(WaitFor([&] {
+    return Column(kGrid, 0) == std::vector<std::string>{"종목00", "종목01", "종목02"};
+  })) << Column(kGrid, 0).size();
 }
 
 TEST_F(ZR4400Test, NextWithoutAFurtherPageTellsTheUser) {
@@ -183,8 +184,9 @@ TEST_F(ZR4400Test, APageFlaggedNeitherYNorNShowsItsRowsAndIsTheLast) {
   });
   TypePassword("0000");
   ASSERT_FALSE(TapAndCapture(kSend, 4401).empty());
-  ASSERT_TRUE(WaitFor([&] { return Column(kGrid, 0) == std::vector<std::string>{"종목00", "종목01", "종목02"}; }))
-      << Column(kGrid, 0).size();
+  ASSERT_TRUE(WaitFor([&] {
+    return Column(kGrid, 0) == std::vector<std::string>{"종목00", "종목01", "종목02"};
+  })) << Column(kGrid, 0).size();
   EXPECT_TRUE(Enabled(kNext));
   size_t mark = server.logSize();
   ASSERT_TRUE(d->Tap(kNext));

@@ -439,7 +439,8 @@ TEST_F(ZR4430Test, BadInputsAreRefusedBeforeTheInquiry) {
     const char* box;
     int focus;
   } cases[] = {
-      {"0000", "", "송금액을 확인하세요", kAmount},           {"0000", "12a4", "송금액을 확인하세요", kAmount},
+      {"0000", "", "송금액을 확인하세요", kAmount},
+      {"0000", "12a4", "송금액을 확인하세요", kAmount},
       {"0000", "1234567890", "송금액을 확인하세요", kAmount},  // 10 digits: the field holds 9
       {"0000", "0", "송금액을 확인하세요", kAmount},
   };
