@@ -405,4 +405,36 @@ TEST_F(ModifyTest, TheConfirmationNamesOnlyTheItemOfItsCode) {
   EXPECT_NE(box.find("종목코드: 35720\n종 목  명: 카카오\n"), std::string::npos) << box;
 }
 
+// A quote asked for just before the link drops never comes; the host hands the screen a new
+// connection, which may carry the old one's socket number (here the same). The quotes asked on it
+// name their own items only: the first reply is never taken for the lost one.
+TEST_F(ModifyTest, AQuoteLostWithTheOldConnectionLeavesTheNextQuotesTheirOwnItems) {
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4320"));
+  Fill("10001", "10", "70000");
+  server.setFault({simsrv::FaultKind::NoReply, 4101, 0, 1});
+  size_t mark = server.logSize();
+  SetText(kCode, "00660");  // its reply is lost with the connection
+  ASSERT_TRUE(server.waitForRequest(4101, 3000, nullptr, mark));
+  Settled();
+  d->Ui([&] { SendMessage(dlg, WM_VX_CODES_READY, 0, static_cast<LPARAM>(thread->GetSocket())); });
+
+  // Both quotes are asked before either reply comes.
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  simsrv::Handler quote = simsrv::DefaultHandlers().at(4101);
+  server.setHandler(4101, [gate, quote](simsrv::HandlerContext& ctx, const simsrv::Request& req, simsrv::Reply& r) {
+    for (int i = 0; i < 1000 && !gate->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    quote(ctx, req, r);
+  });
+  mark = server.logSize();
+  SetText(kCode, "35720");
+  SetText(kCode, "00660");
+  gate->store(true);
+  ASSERT_TRUE(WaitFor([&] { return server.requests(4101, mark).size() == 2u; }));
+  Settled();
+  EXPECT_EQ(Text(9903), "SK하이닉스");
+  ASSERT_TRUE(d->Tap(kConfirm));
+  std::string box = TakeBox(IDCANCEL);
+  EXPECT_NE(box.find("종목코드: 00660\n종 목  명: SK하이닉스\n"), std::string::npos) << box;
+}
+
 }  // namespace
