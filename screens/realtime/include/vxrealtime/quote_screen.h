@@ -56,8 +56,8 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   BOOL SendPlain(uint16_t code, unsigned char* packet, int length);
   // A trade push of the current item: the strip by default.
   virtual void OnTickPush(const unsigned char* record);
-  // A base quote with result "00" came: registers the item (when auto-receive is 1).
-  virtual void OnBaseQuote(const unsigned char* body, int len);
+  // A base quote with result "00" came (the skeleton's hook): registers the item (when auto-receive is 1).
+  void OnBaseQuote(const unsigned char* body, int len) override;
   // Grids and timers of the screen's own; -1 / false when not handled.
   virtual LRESULT OnOwnGridNotify(int code, V_Grid* grid) {
     (void)code, (void)grid;
