@@ -291,6 +291,9 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     return 0;
   }
 
+  // An article asked for on a replaced connection never comes: the next double tap may ask.
+  void OnNewConnection() override { m_articlePending = false; }
+
   // A text that no request awaits has no title of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {
     if (!m_textAwaited) return;

@@ -329,6 +329,13 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     return 0;
   }
 
+  // Articles and pages asked for on a replaced connection never come: a later reply is never
+  // taken for theirs, and the page buttons ask again.
+  void OnNewConnection() override {
+    m_asked.Forget();
+    m_listAwaited = m_searchAwaited = false;
+  }
+
   // A text that no request awaits has no headline of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {
     if (!m_replyAwaited) return;

@@ -240,6 +240,9 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     m_article.Take(this, m_replyTitle, vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::Trim));
   }
 
+  // Texts asked for on a replaced connection never come: a later reply is never taken for theirs.
+  void OnNewConnection() override { m_asked.Forget(); }
+
   int m_mode = kStart;
   int m_keyIndex = 0;
   int m_keyCount = 1;  // slots 0..m_keyCount-1 hold a key

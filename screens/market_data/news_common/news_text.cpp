@@ -51,6 +51,11 @@ void AskedTitles::Sent(const CString& title) {
   if (m_count < kMost) m_titles[m_count++] = title;
 }
 
+void AskedTitles::Forget() {
+  for (int i = 0; i < m_count; ++i) m_titles[i] = CString();
+  m_count = 0;
+}
+
 bool AskedTitles::Answered(CString* title) {
   if (m_count == 0) return false;
   if (title) *title = m_titles[0];

@@ -96,6 +96,8 @@ class AskedTitles {
   // when none is.
   bool Answered(CString* title);
   bool Awaited() const { return m_count > 0; }
+  // The requests went out on a connection that has been replaced: none will be answered.
+  void Forget();
 
  private:
   static constexpr int kMost = 8;

@@ -671,6 +671,7 @@ LRESULT CVXScreenDlg::OnVxCodesReady(WPARAM, LPARAM lParam) {
   // Base quotes asked on the old connection are never answered; forgotten here, since the new
   // connection may well carry the old one's socket number.
   m_baseAskedCount = 0;
+  OnNewConnection();
   // Orders sent on the old connection get no reply on the new one: forgotten, and the user told where to look.
   if (int lost = DropSentOrders(); lost > 0) PostMessage(kOrdersLostMessage, static_cast<WPARAM>(lost), 0);
   return 0;

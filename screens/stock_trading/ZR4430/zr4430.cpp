@@ -376,6 +376,10 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
 
   // ---- Inquiries in flight ----
 
+  // Nothing asked on a replaced connection is answered; forgotten here, as the new connection
+  // may carry the old one's socket number.
+  void OnNewConnection() override { m_inflightCount = m_othersCount = 0; }
+
   void NoteInquiry(const Inputs& in) {
     if (m_inflightCount == kInflightMax) {
       std::move(m_inflight + 1, m_inflight + kInflightMax, m_inflight);

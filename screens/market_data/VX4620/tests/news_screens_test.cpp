@@ -931,6 +931,44 @@ TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
   }
 }
 
+// An article asked for just before the link drops never comes; the host hands the screen a new
+// connection, which may carry the old one's socket number (here the same). A double tap on
+// another row then asks for that row, and its article opens under its own headline.
+TEST_F(NewsTest, AnArticleLostWithTheOldConnectionTakesNoLaterHeadline) {
+  struct Case {
+    const char16_t* screen;
+    uint16_t code;
+    int grid, column, headerHeight, rowHeight;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {
+      {u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}},
+      {u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}},
+      {u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.screen));
+    Open(c.screen);
+    ASSERT_TRUE(WaitFor([&] { return Column(c.grid, c.column).size() >= 2; }));
+    Settled();
+    const std::vector<std::string> headlines = Column(c.grid, c.column);
+    server.setFault({simsrv::FaultKind::NoReply, c.code, 0, 1});
+    size_t mark = server.logSize();
+    DoubleTapCell(c.grid, 0, c.column, c.widths, c.headerHeight, c.rowHeight);
+    ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
+    Settled();
+    d->Ui([&] { SendMessage(dlg, WM_VX_CODES_READY, 0, static_cast<LPARAM>(thread->GetSocket())); });
+
+    mark = server.logSize();
+    DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+    ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark)) << "the second row is asked for";
+    auto [title, body] = ReadArticle();
+    EXPECT_EQ(title, headlines[1]);
+    Settled();
+    EXPECT_EQ(Text(kArticleTitle), "");
+  }
+}
+
 // Two quick "다음" taps while the first page is on its way: one request goes out, the page that
 // comes is shown as page 2, and the pages on either side go with their own keys. Both lists: the
 // newest headlines and the search.

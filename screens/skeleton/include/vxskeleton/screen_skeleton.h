@@ -229,6 +229,9 @@ class CVXScreenDlg : public CVXDlg {
   // The screen's orders sent and not yet answered are forgotten (a new connection answers none of
   // them); returns how many there were. Screens that send orders keep their own queues.
   virtual int DropSentOrders() { return 0; }
+  // A new connection replaced the old one: nothing asked on the old one will be answered. Screens
+  // that pair replies with their requests forget those requests here.
+  virtual void OnNewConnection() {}
 
   // The objects the host lends.
   EE_Encrypt* m_pEncrypt = nullptr;
