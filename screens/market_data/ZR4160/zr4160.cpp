@@ -18,7 +18,12 @@ constexpr uint16_t kTrTicks = 4165;
 constexpr int kTickRows = 4;
 
 const uint16_t kReplies[] = {kTrSummary, kTrTicks};
-const vxskel::ScreenConfig kConfig = vxskel::ListScreenConfig(u"ZR4160.dll", nullptr, kReplies, std::size(kReplies));
+// The finder offers the ECN items.
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::ListScreenConfig(u"ZR4160.dll", nullptr, kReplies, std::size(kReplies));
+  c.ecnFinder = true;
+  return c;
+}();
 
 // Both grids are made at start: the summary (1,66 - 238 x 105) and the trades (1,176 - 238 x 101).
 constexpr auto kItems = vxskel::ScreenItems(std::array<vxskel::ControlItem, 0>{});
@@ -82,9 +87,6 @@ class CZR4160Dlg : public vxskel::CListScreenDlg {
   }
 
  private:
-  // The finder offers the ECN items.
-  void OnFinder() override { OnBtnECNScoutlet(); }
-
   void OnNewItem(bool) override {
     RequestStockBase();
     SendPage();

@@ -24,7 +24,12 @@ const vxrank::RankingScreen kScreen = {
 };
 const uint16_t kReplies[] = {4170};
 // No title static: 9904 is the market combo; the title is on the button at the left of the bar.
-const vxskel::ScreenConfig kConfig = vxskel::ListScreenConfig(u"ZR4170.dll", nullptr, kReplies, 1);
+// The finder offers the ECN items.
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::ListScreenConfig(u"ZR4170.dll", nullptr, kReplies, 1);
+  c.ecnFinder = true;
+  return c;
+}();
 
 constexpr auto kItems = vxskel::ScreenItems(vxrank::kEcnControls, vxrank::kEcnTop);
 constexpr plat::DialogTemplate kDlg = vxskel::ScreenTemplate(kItems);

@@ -54,7 +54,7 @@ struct RankingScreen {
   Rows rowKind;
   const Choice* choices;
   int choiceCount;
-  bool ecn;                // market and sort combos, the ECN finder, the rank column
+  bool ecn;                // market and sort combos, the rank column (the screen's config names the ECN finder)
   bool pagingOffAtStart;   // "다음" and "이전" disabled until a reply says otherwise
   bool keepRowsWhenEmpty;  // a reply without items leaves the page shown
   bool listBeforeQuote;    // 조회 asks for the ranking before the quote
@@ -101,12 +101,6 @@ class CRankingDlg : public vxskel::CListScreenDlg {
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   // ZR4170 asks for the quote through the packet layer and finds ECN items.
   void RequestItemBase() override;
-  void OnFinder() override {
-    if (m_screen.ecn)
-      OnBtnECNScoutlet();
-    else
-      OnBtnScoutlet();
-  }
 
   afx_msg LRESULT OnRequery(WPARAM, LPARAM);
   // The skeleton's receive path, then (all but ZR4170) the focus back on the item combo after

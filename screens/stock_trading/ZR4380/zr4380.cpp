@@ -87,6 +87,7 @@ vxskel::ScreenConfig MakeConfig() {
   c.keypadEdits = kKeypadEdits;
   c.keypadEditCount = std::size(kKeypadEdits);
   c.numberCount = std::size(kNumbers);
+  c.ecnFinder = true;  // both "?" buttons find ECN items
   c.finderButtons = kFinders;
   c.finderCount = std::size(kFinders);
   return c;
@@ -138,10 +139,6 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     RequestItemBase();                    // and the quote is asked for once more
     if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
   }
-
-  // Both "?" buttons find ECN items.
-  void OnFinder() override { OnBtnECNScoutlet(); }
-  void OnFinderIntoEdit() override { OnBtnECNScoutlet(); }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     int id = LOWORD(wParam);

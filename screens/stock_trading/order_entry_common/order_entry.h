@@ -117,19 +117,6 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   void OnBaseQuote(const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  // The ECN screens find ECN items with both "?" buttons.
-  void OnFinder() override {
-    if (m_screen.ecnItems)
-      OnBtnECNScoutlet();
-    else
-      CVXScreenDlg::OnFinder();
-  }
-  void OnFinderIntoEdit() override {
-    if (m_screen.ecnItems)
-      OnBtnECNScoutlet();
-    else
-      CVXScreenDlg::OnFinderIntoEdit();
-  }
 
  protected:
   // Selects order type `index` in the combo and applies its price rule.
@@ -228,6 +215,7 @@ constexpr vxskel::ScreenConfig MakeConfig(const OrderScreen& s, const vxskel::Go
   c.passwordNext = kQuantity;
   // The ECN screens' combo asks for the quote itself as well as through the edit.
   c.chain = s.ecnItems ? vxskel::ItemChain::EcnDirect : vxskel::ItemChain::Edit;
+  c.ecnFinder = s.ecnItems;  // both "?" buttons find ECN items there
   c.itemNameStatic = s.nameStatic;
   c.itemNext = kQuantity;
   c.goTo = goTo;

@@ -102,6 +102,7 @@ struct ScreenConfig {
   // shown value the user taps keeps its text when a key is pressed.
   const ControlId* keypadEdits = nullptr;
   size_t keypadEditCount = 0;
+  bool ecnFinder = false;  // the "?" buttons open the ECN finder: the screen's items are ECN items
   const UINT* finderButtons = nullptr;  // buttons after whose drawing the shell bars are hidden again
   size_t finderCount = 0;
   bool fullScreenAfterEveryDraw = false;  // the shell bars are hidden again after every owner-drawn item
@@ -157,11 +158,12 @@ class CVXScreenDlg : public CVXDlg {
   // After the account list has been filled and the item code set up.
   virtual void OnInitScreen() {}
   // The "?" buttons. 9902: the screen's finder, whose pick becomes the item and queries the screen
-  // again (the stock finder; screens of ECN items open the ECN finder). 9704: the finder whose
-  // pick goes into the item-code edit 9909. The futures/options buttons 9911 and 9913 open the
-  // futures/options finder, whose pick comes back in 9910 or 9912 with a query.
-  virtual void OnFinder() { OnBtnScoutlet(); }
-  virtual void OnFinderIntoEdit() { OnFind(); }
+  // again (the stock finder; with `ecnFinder` the ECN finder). 9704: the finder whose pick goes
+  // into the item-code edit 9909 (the ECN finder too with `ecnFinder`). The futures/options
+  // buttons 9911 and 9913 open the futures/options finder, whose pick comes back in 9910 or 9912
+  // with a query.
+  void OnFinder() { m_config.ecnFinder ? OnBtnECNScoutlet() : OnBtnScoutlet(); }
+  void OnFinderIntoEdit() { m_config.ecnFinder ? OnBtnECNScoutlet() : OnFind(); }
   // A base quote 4101 that was shown whole and answers the request for the screen's current item:
   // what a screen takes from it besides the strip and the name.
   virtual void OnBaseQuote(const unsigned char* body, int len) { (void)body, (void)len; }
