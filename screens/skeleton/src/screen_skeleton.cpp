@@ -419,15 +419,9 @@ void CVXScreenDlg::NoteBaseAsked(const unsigned char* packet, int length) {
   }
   AskedBase& a = m_baseAsked[m_baseAskedCount++];
   std::memcpy(a.code, packet + TR_HEADER_SIZE, sizeof a.code);
-  a.socket = g_socket;
 }
 
 bool CVXScreenDlg::BaseAnswersItem() {
-  // Requests of a connection that has been replaced are never answered.
-  int kept = 0;
-  for (int i = 0; i < m_baseAskedCount; ++i)
-    if (m_baseAsked[i].socket == g_socket) m_baseAsked[kept++] = m_baseAsked[i];
-  m_baseAskedCount = kept;
   if (m_baseAskedCount == 0) return !NameFollowsCode();
   bool current = std::memcmp(m_baseAsked[0].code, m_szItemCode, sizeof m_baseAsked[0].code) == 0;
   std::memmove(m_baseAsked, m_baseAsked + 1, sizeof m_baseAsked[0] * static_cast<size_t>(m_baseAskedCount - 1));
@@ -668,8 +662,8 @@ LRESULT CVXScreenDlg::OnVxCodesReady(WPARAM, LPARAM lParam) {
   // that was asked on the old one.
   g_socket = static_cast<SOCKET>(lParam);
   m_tiedCount = 0;
-  // Base quotes asked on the old connection are never answered; forgotten here, since the new
-  // connection may well carry the old one's socket number.
+  // Base quotes asked on the old connection are never answered (the new connection may carry the
+  // old one's socket number, so only forgetting them here tells them apart).
   m_baseAskedCount = 0;
   OnNewConnection();
   // Orders sent on the old connection get no reply on the new one: forgotten, and the user told where to look.

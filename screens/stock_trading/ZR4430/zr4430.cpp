@@ -376,8 +376,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
 
   // ---- Inquiries in flight ----
 
-  // Nothing asked on a replaced connection is answered; forgotten here, as the new connection
-  // may carry the old one's socket number.
+  // Nothing asked on a replaced connection is answered: forgotten.
   void OnNewConnection() override { m_inflightCount = m_othersCount = 0; }
 
   void NoteInquiry(const Inputs& in) {
@@ -385,7 +384,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       std::move(m_inflight + 1, m_inflight + kInflightMax, m_inflight);
       --m_inflightCount;
     }
-    m_inflight[m_inflightCount++] = Asked{in, vxskel::ModuleSocket(), m_seq++};
+    m_inflight[m_inflightCount++] = Asked{in, m_seq++};
   }
   // The other requests in flight (2420, 2421, 2425): their answers tell which inquiries are over.
   void NoteOther(uint16_t code) {
@@ -393,21 +392,20 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       std::move(m_others + 1, m_others + kInflightMax, m_others);
       --m_othersCount;
     }
-    m_others[m_othersCount++] = Other{code, vxskel::ModuleSocket(), m_seq++};
+    m_others[m_othersCount++] = Other{code, m_seq++};
   }
   // An answer to one of the other requests: on one connection answers come in the order of the
   // requests, so every request sent before it has had its answer, or never will.
   void Answered(uint16_t code) {
-    const SOCKET now = vxskel::ModuleSocket();
     int at = 0;
-    while (at < m_othersCount && (m_others[at].code != code || m_others[at].socket != now)) ++at;
+    while (at < m_othersCount && m_others[at].code != code) ++at;
     if (at == m_othersCount) return;
     const uint32_t seq = m_others[at].seq;
     std::move(m_others + at + 1, m_others + m_othersCount, m_others);
     m_othersCount -= at + 1;
     int kept = 0;
     for (int i = 0; i < m_inflightCount; ++i)
-      if (m_inflight[i].socket != now || m_inflight[i].seq > seq) m_inflight[kept++] = m_inflight[i];
+      if (m_inflight[i].seq > seq) m_inflight[kept++] = m_inflight[i];
     m_inflightCount = kept;
   }
   // An answer to 2422 or 2423 has come: the inputs it answers go into m_answerFor, or none when
@@ -417,10 +415,6 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   // without answer never blocks the next, and a key never serves another receiver or amount.
   void TakeInquiry() {
     m_answerFor = Inputs{};
-    int kept = 0;
-    for (int i = 0; i < m_inflightCount; ++i)  // a connection that was replaced answers nothing more
-      if (m_inflight[i].socket == vxskel::ModuleSocket()) m_inflight[kept++] = m_inflight[i];
-    m_inflightCount = kept;
     if (m_inflightCount == 0) return;
     bool same = true;
     for (int i = 1; i < m_inflightCount; ++i) same = same && m_inflight[i].in == m_inflight[0].in;
@@ -563,10 +557,9 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   Inputs m_keyFor;     // what the key was given for
   std::string m_name;  // the receiver's name from the bank, code page 949
   bool m_inAmount = false;
-  // Receiver inquiries (2422, 2423) not yet answered, oldest first, with the connection each went on.
+  // Receiver inquiries (2422, 2423) not yet answered on the current connection, oldest first.
   struct Asked {
     Inputs in;
-    SOCKET socket = INVALID_SOCKET;
     uint32_t seq = 0;  // order of sending among all the screen's requests
   };
   static constexpr int kInflightMax = 8;
@@ -574,7 +567,6 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   int m_inflightCount = 0;
   struct Other {
     uint16_t code = 0;
-    SOCKET socket = INVALID_SOCKET;
     uint32_t seq = 0;
   };
   Other m_others[kInflightMax];

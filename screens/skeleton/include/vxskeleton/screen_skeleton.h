@@ -102,7 +102,7 @@ struct ScreenConfig {
   // shown value the user taps keeps its text when a key is pressed.
   const ControlId* keypadEdits = nullptr;
   size_t keypadEditCount = 0;
-  bool ecnFinder = false;  // the "?" buttons open the ECN finder: the screen's items are ECN items
+  bool ecnFinder = false;               // the "?" buttons open the ECN finder: the screen's items are ECN items
   const UINT* finderButtons = nullptr;  // buttons after whose drawing the shell bars are hidden again
   size_t finderCount = 0;
   bool fullScreenAfterEveryDraw = false;  // the shell bars are hidden again after every owner-drawn item
@@ -274,11 +274,10 @@ class CVXScreenDlg : public CVXDlg {
   void ShowItemName(const unsigned char* body, int len);
   void BoxCp949(const char* text, const char* caption, UINT type);
 
-  // The base quotes asked for and not yet answered, oldest first: the item each asked for and the
-  // socket it went out on. The reply names no item; replies come in the order of the requests.
+  // The base quotes asked for on the current connection and not yet answered, oldest first: the
+  // item each asked for. The reply names no item; replies come in the order of the requests.
   struct AskedBase {
     char code[6];
-    SOCKET socket;
   };
   static constexpr int kBaseAskedMax = 8;
   AskedBase m_baseAsked[kBaseAskedMax] = {};

@@ -515,6 +515,33 @@ TEST_F(ZR4430Test, AnUnansweredInquiryDoesNotBlockTheNext) {
   EXPECT_EQ(Transfers("1234567801"), 2u);
 }
 
+// An inquiry lost with a dropped connection: the host hands the screen a new one (here with the
+// same socket number). An inquiry for another receiver on it is answered at once: the lost one
+// is no longer awaited, so the answer is not taken for it.
+TEST_F(ZR4430Test, AnInquiryLostWithTheOldConnectionLeavesTheNextItsAnswer) {
+  Open();
+  AskReceivers();
+  ASSERT_TRUE(d->Pick(kBank, 0));
+  TypeInto(kAmount, "1234");
+  server.setFault({simsrv::FaultKind::NoReply, 2422, 0, 1});
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  ASSERT_TRUE(server.waitForRequest(2422, 3000, nullptr, mark));
+  Settled();
+  d->Ui([&] { SendMessage(dlg, WM_VX_CODES_READY, 0, static_cast<LPARAM>(thread->GetSocket())); });
+
+  ASSERT_TRUE(d->Pick(kBank, 1));
+  TypeInto(kAmount, "50000");
+  ASSERT_TRUE(d->Tap(kBtnInquiry));
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "김철수"; })) << Text(kName);
+  SendAndConfirm(IDOK);
+  auto result = Box();
+  EXPECT_NE(transfertest::Utf8(result.text).find("출 금 액 : 50,000"), std::string::npos)
+      << transfertest::Utf8(result.text);
+  Answer(result, IDOK);
+  EXPECT_EQ(Transfers("1234567801"), 1u);
+}
+
 // "조회" and "수취인조회" check no password: the requests go out and the server answers.
 TEST_F(ZR4430Test, TheServerAnswersAWrongPassword) {
   Open();
