@@ -156,7 +156,7 @@ class COrderDlg : public vxskel::CFutOptScreenDlg {
     CString name, quantity, price;
   };
   vxskel::SentRequests<SentOrder> m_sent;
-  int DropSentOrders() override { return m_sent.Drop(); }
+  int OnNewConnection() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()
 };

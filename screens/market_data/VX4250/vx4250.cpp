@@ -292,7 +292,10 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
   }
 
   // An article asked for on a replaced connection never comes: the next double tap may ask.
-  void OnNewConnection() override { m_articlePending = false; }
+  int OnNewConnection() override {
+    m_articlePending = false;
+    return 0;
+  }
 
   // A text that no request awaits has no title of its own: it is not shown.
   void TakeArticle(const unsigned char* body, int len) {

@@ -331,9 +331,10 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
 
   // Articles and pages asked for on a replaced connection never come: a later reply is never
   // taken for theirs, and the page buttons ask again.
-  void OnNewConnection() override {
+  int OnNewConnection() override {
     m_asked.Forget();
     m_listAwaited = m_searchAwaited = false;
+    return 0;
   }
 
   // A text that no request awaits has no headline of its own: it is not shown.

@@ -241,7 +241,10 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
   }
 
   // Texts asked for on a replaced connection never come: a later reply is never taken for theirs.
-  void OnNewConnection() override { m_asked.Forget(); }
+  int OnNewConnection() override {
+    m_asked.Forget();
+    return 0;
+  }
 
   int m_mode = kStart;
   int m_keyIndex = 0;

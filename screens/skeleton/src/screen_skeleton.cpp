@@ -665,9 +665,8 @@ LRESULT CVXScreenDlg::OnVxCodesReady(WPARAM, LPARAM lParam) {
   // Base quotes asked on the old connection are never answered (the new connection may carry the
   // old one's socket number, so only forgetting them here tells them apart).
   m_baseAskedCount = 0;
-  OnNewConnection();
-  // Orders sent on the old connection get no reply on the new one: forgotten, and the user told where to look.
-  if (int lost = DropSentOrders(); lost > 0) PostMessage(kOrdersLostMessage, static_cast<WPARAM>(lost), 0);
+  // The screen forgets its own requests; orders among them are told once, with where to look.
+  if (int lost = OnNewConnection(); lost > 0) PostMessage(kOrdersLostMessage, static_cast<WPARAM>(lost), 0);
   return 0;
 }
 

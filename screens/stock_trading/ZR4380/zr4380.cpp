@@ -278,7 +278,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     CString account, code, name, kind, quantity;
   };
   vxskel::SentRequests<Sent> m_sent;
-  int DropSentOrders() override { return m_sent.Drop(); }
+  int OnNewConnection() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()
 };

@@ -377,7 +377,10 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   // ---- Inquiries in flight ----
 
   // Nothing asked on a replaced connection is answered: forgotten.
-  void OnNewConnection() override { m_inflightCount = m_othersCount = 0; }
+  int OnNewConnection() override {
+    m_inflightCount = m_othersCount = 0;
+    return 0;
+  }
 
   void NoteInquiry(const Inputs& in) {
     if (m_inflightCount == kInflightMax) {

@@ -89,7 +89,7 @@ class CChangeOrderDlg : public vxskel::CVXScreenDlg {
   char m_cancelType = '1';
   // Replies of the screen's transaction answer the requests sent, oldest first.
   afx_msg LRESULT OnChangePacket(WPARAM wParam, LPARAM lParam);
-  int DropSentOrders() override { return m_sent.Drop(); }
+  int OnNewConnection() override { return m_sent.Drop(); }
   // Modifies or cancels sent and not yet answered, as they were confirmed: each result box
   // describes the request its reply belongs to, whatever the fields hold meanwhile.
   struct Sent {

@@ -145,7 +145,7 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
     CString account, code, name, type, price, quantity;
   };
   vxskel::SentRequests<SentOrder> m_sent;
-  int DropSentOrders() override { return m_sent.Drop(); }
+  int OnNewConnection() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()
 };

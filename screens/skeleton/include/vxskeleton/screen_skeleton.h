@@ -228,12 +228,10 @@ class CVXScreenDlg : public CVXDlg {
   // A reply of `code` that cannot be used (`reason`: the first line of the box): a reception
   // error; for an order or a transfer also that its outcome is unknown and where to look it up.
   virtual void OnReplyLost(uint16_t code, const CString& reason);
-  // The screen's orders sent and not yet answered are forgotten (a new connection answers none of
-  // them); returns how many there were. Screens that send orders keep their own queues.
-  virtual int DropSentOrders() { return 0; }
   // A new connection replaced the old one: nothing asked on the old one will be answered. Screens
-  // that pair replies with their requests forget those requests here.
-  virtual void OnNewConnection() {}
+  // that pair replies with their requests forget those requests here; returns how many of them
+  // were orders, whose outcome the user is then told to look up.
+  virtual int OnNewConnection() { return 0; }
 
   // The objects the host lends.
   EE_Encrypt* m_pEncrypt = nullptr;

@@ -9,7 +9,7 @@
 //       return m_sent.Answer(TrGetU16(packet + 4) == kCode, [&] { return OnVxPacket(w, l); });
 //   }
 //   const SentOrder* o = m_sent.Current();   // inside the reply's handling; null: none sent
-//   int DropSentOrders() override { return m_sent.Drop(); }   // a new connection answers none of them
+//   int OnNewConnection() override { return m_sent.Drop(); }   // a new connection answers none of them
 #pragma once
 
 #include <deque>
