@@ -28,8 +28,8 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "automation/agent.h"
 #include "plat/kernel.h"
@@ -156,7 +156,6 @@ void Unregister(Endpoint& e) {
   e.runDir.clear();
 }
 
-// Takes the socket and writes the registration file under `runDir`.
 // Closes the retired listening sockets: by the thread between its waits, or with no thread.
 void CloseRetired(Endpoint& e) {
   for (int fd : e.retiredFds) close(fd);
@@ -171,6 +170,7 @@ void Wake(Endpoint& e) {
   (void)w;
 }
 
+// Takes the socket and writes the registration file under `runDir`.
 bool Register(Endpoint& e, const std::string& runDir) {
   // Not blocking: the thread accepts only what its wait reported, and a connection that went
   // away meanwhile must not hold it in accept.
