@@ -27,6 +27,27 @@ namespace {
 constexpr size_t kHeader = 15;
 constexpr size_t kMaxPacket = 4096;
 
+// A TCP socket on `address`:`port` (0: a free port) that shares its port with the server's other
+// sockets (each reuses the address); listening when `listen`. -1, with `error` set, on failure.
+int OpenSocket(const std::string& address, int port, bool listen, std::string& error) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
+    error = "bad address " + address;
+    return -1;
+  }
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listen && ::listen(fd, 16) != 0)) {
+    error = (listen ? "listen on " : "bind ") + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 uint64_t NowMs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -195,27 +216,14 @@ int TradingServer::start(uint16_t port) {
   }
   std::string dir = options_.keysDir.empty() ? std::string(SIMSERVER_KEYS_DIR) : options_.keysDir;
   if (!identity_.key.Loaded() && !identity_.Load(dir, error_)) return -1;
-  std::vector<std::string> addresses = options_.addresses;
-  if (addresses.empty()) addresses = {"127.0.0.1"};
+  const std::vector<std::string> addresses = servedAddresses();
   // The port is taken first by sockets that never listen and stay until stop(); the listeners
   // share it with them (both reuse the address).
   int chosen = port;
   for (const std::string& address : addresses) {
+    int fd = OpenSocket(address, chosen, false, error_);
+    if (fd < 0) break;
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(chosen));
-    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
-      error_ = "bad address " + address;
-      break;
-    }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      error_ = "bind " + address + ":" + std::to_string(chosen) + ": " + std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-      break;
-    }
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     chosen = ntohs(a.sin_port);  // a port of 0 becomes the one the first address got
@@ -238,22 +246,15 @@ int TradingServer::start(uint16_t port) {
   return port_;
 }
 
+std::vector<std::string> TradingServer::servedAddresses() const {
+  return options_.addresses.empty() ? std::vector<std::string>{"127.0.0.1"} : options_.addresses;
+}
+
 bool TradingServer::listenAll() {
-  std::vector<std::string> addresses = options_.addresses;
-  if (addresses.empty()) addresses = {"127.0.0.1"};
+  const std::vector<std::string> addresses = servedAddresses();
   for (const std::string& address : addresses) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
-      error_ = "listen on " + address + ":" + std::to_string(port_) + ": " + std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-      break;
-    }
+    int fd = OpenSocket(address, port_, true, error_);
+    if (fd < 0) break;
     listenFds_.push_back(fd);
   }
   if (listenFds_.size() != addresses.size() || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {

@@ -268,8 +268,9 @@ class TradingServer {
   Random& random() { return random_; }
 
  private:
-  bool listenAll();      // listeners on every address at port_, and the accept thread
-  void stopAccepting();  // the accept thread ended, then the listeners closed
+  std::vector<std::string> servedAddresses() const;  // loopback when the options name none
+  bool listenAll();                                  // listeners on every address at port_, and the accept thread
+  void stopAccepting();                              // the accept thread ended, then the listeners closed
   void acceptLoop();
   void serve(std::shared_ptr<Connection> c);
   void handle(Connection& c, const uint8_t* packet, size_t size);
