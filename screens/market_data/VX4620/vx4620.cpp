@@ -219,10 +219,9 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
         .Byte(n::kRows, kRowsPerPage)
         .Raw(n::kListKey, key)
         .Text(n::kListTail, "00");
-    if (!body.Ok()) return;
+    if (!body.Ok() || !SendPlainRequest(kTrList, packet, sizeof packet)) return;
     m_listAsked = page;
     m_listAwaited = true;
-    SendPlainRequest(kTrList, packet, sizeof packet);
   }
 
   // Page `page` of the search; its reply names the page it answers.
@@ -241,9 +240,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
         .Raw(n::kSearchKey, key)
         .Char(n::kSearchKind, '1')
         .Text(n::kSearchText, text);
-    if (!body.Ok()) return;
-    m_searchAwaited = true;
-    SendPlainRequest(kTrSearch, packet, sizeof packet);
+    if (body.Ok() && SendPlainRequest(kTrSearch, packet, sizeof packet)) m_searchAwaited = true;
   }
 
   // Edit 9909 changed: a whole code (5 characters) is looked up in the stock list; its name

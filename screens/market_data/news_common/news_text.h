@@ -95,7 +95,6 @@ class AskedTitles {
   // A text reply came: the headline of the oldest request still unanswered into `title`; false
   // when none is.
   bool Answered(CString* title);
-  bool Awaited() const { return m_count > 0; }
   // The requests went out on a connection that has been replaced: none will be answered.
   void Forget();
 
