@@ -122,18 +122,14 @@ BOOL CRankingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 // Only while the last reply offered a further page (VX4180: whenever the button is on), and never
 // past the last page a byte numbers.
 void CRankingDlg::Next() {
-  if (m_screen.nextAlways) {
-    if (m_page >= kLastPage) return;
-    ++m_page;
-    StartWait();
-    SendPage();
-    return;
+  if (!m_screen.nextAlways) {
+    if (m_more == 0) {
+      vxskel::EnableControl(this, kBtnNext, false);
+      return;
+    }
+    if (m_more != 1) return;
   }
-  if (m_more == 0) {
-    vxskel::EnableControl(this, kBtnNext, false);
-    return;
-  }
-  if (m_more != 1 || m_page >= kLastPage) return;
+  if (m_page >= kLastPage) return;
   ++m_page;
   StartWait();
   SendPage();
