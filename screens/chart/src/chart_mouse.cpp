@@ -159,7 +159,7 @@ void CChartWnd::OnLButtonDown(UINT flags, CPoint p) {
   readout_rect[0].SetRectEmpty();
   readout_rect[1].SetRectEmpty();
   mouse_mode = kMouseNone;
-  if (pane_count != laid_out_count_) Relayout();
+  RelayoutIfPanesChanged();
   CRect wc;
   GetClientRect(&wc);
   if (pane_count == 0 || !wc.PtInRect(p) || p.x >= panes[0].inner.right) return;

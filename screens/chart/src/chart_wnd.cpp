@@ -267,7 +267,7 @@ bool CChartWnd::AddItem(int pane, int kind) {
   // A pane that takes back the place of one just removed (another lower-pane kind) keeps its
   // rectangle, so a border the user dragged stays; only a different number of panes is laid
   // out again, since a pane beyond the last layout has no rectangle yet.
-  if (added_pane && pane_count != laid_out_count_) Relayout();
+  if (added_pane) RelayoutIfPanesChanged();
   return true;
 }
 
@@ -546,7 +546,7 @@ void CChartWnd::ComputeLabels() {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void CChartWnd::Draw(HDC dc) {
-  if (pane_count != laid_out_count_) Relayout();
+  RelayoutIfPanesChanged();
   const int saved = SaveDC(dc);
   Fill(dc, window_rect_.left, window_rect_.top, window_rect_.right, window_rect_.bottom, kWhite);
   if (small_font_) SelectObject(dc, small_font_);

@@ -152,6 +152,11 @@ class CChartWnd : public CDialog {
 
  private:
   void Relayout();
+  // Lays the panes out again when their number differs from the last layout's; the same number
+  // keeps every rectangle, a dragged border too.
+  void RelayoutIfPanesChanged() {
+    if (pane_count != laid_out_count_) Relayout();
+  }
   void DrawAxes(HDC dc);
   void DrawPaneItems(HDC dc, const ChartPane& pane);
   void DrawCandles(HDC dc, const ChartPane& pane, const ChartItem& item);
