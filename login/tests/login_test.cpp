@@ -88,10 +88,7 @@ class LoginTest : public ::testing::Test {
     reg.SetValue(u"Connect Method", u"Internet");
   }
   void StartFrame(bool withUpdater = true) {
-    plat::automation::Driver::Options o;
-    o.onFailure = [](const std::string& what) { ADD_FAILURE() << what; };
-    o.boxTimeoutMs = 8000;
-    d = std::make_unique<plat::automation::Driver>(o);
+    d = NewDriver();
     d->Ui([&] {
       WNDCLASS wc{};
       wc.lpfnWndProc = UpdaterProc;
@@ -111,23 +108,12 @@ class LoginTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return !d->Text(IDC_LOGIN_CONNECT).empty(); })) << d->Tree();
   }
   void TearDown() override {
-    plat::win::MessageBoxInfo b;
-    while (d && plat::win::PendingMessageBox(&b)) {
-      ADD_FAILURE() << "box left open: " << Utf8(b.text);
-      plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
-      d->Settle();
-    }
-    // Torn down as the program does: the loop ends first (unwinding any box a handler runs),
-    // then the frame goes, so that no teardown runs inside a handler it would wait for.
-    if (d) {
-      d->End([&] {
-        delete frame;
-        frame = nullptr;
-        if (updater) DestroyWindow(updater);
-        SharedTable::Unmap();
-      });
-    }
-    d.reset();
+    EndDriver(d, [&] {
+      delete frame;
+      frame = nullptr;
+      if (updater) DestroyWindow(updater);
+      SharedTable::Unmap();
+    });
     server.stop();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

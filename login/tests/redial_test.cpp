@@ -96,10 +96,7 @@ class RedialTest : public ::testing::Test {
     book.SetValue(u"DeviceType", u"modem");
     book.SetValue(u"PhoneNumber", u"1501");
 
-    plat::automation::Driver::Options d_o;
-    d_o.onFailure = [](const std::string& what) { ADD_FAILURE() << what; };
-    d_o.boxTimeoutMs = 8000;
-    d = std::make_unique<plat::automation::Driver>(d_o);
+    d = NewDriver();
     // The launcher's start order: the updater records itself first, then the main program.
     d->Ui([&] {
       WNDCLASS wc{};
@@ -122,24 +119,14 @@ class RedialTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    plat::win::MessageBoxInfo b;
-    while (d && plat::win::PendingMessageBox(&b)) {
-      ADD_FAILURE() << "box left open: " << Utf8(b.text);
-      plat::win::AnswerMessageBox(b.buttons.front(), b.hwnd);
-      d->Settle();
-    }
-    // The loop ends first, then the frame goes: no teardown runs inside a handler.
-    if (d) {
-      d->End([&] {
-        delete frame;
-        frame = nullptr;
-        delete updater;
-        updater = nullptr;
-        if (launcher) DestroyWindow(launcher);
-        SharedTable::Unmap();
-      });
-    }
-    d.reset();
+    EndDriver(d, [&] {
+      delete frame;
+      frame = nullptr;
+      delete updater;
+      updater = nullptr;
+      if (launcher) DestroyWindow(launcher);
+      SharedTable::Unmap();
+    });
     server.stop();
     if (versions) versions->stop();
     plat::ras::Reset();
