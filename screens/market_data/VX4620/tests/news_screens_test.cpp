@@ -30,6 +30,18 @@ constexpr int kArticleText = 1005, kArticleTitle = 1008;
 
 std::string Cp949(const std::string& utf8) { return simsrv::wire::ToCp949(utf8); }
 
+// A news screen's list of headlines, as a double tap finds a row: the grid, the headline's column
+// and the cells' sizes, with the code of the article's request.
+struct ArticleList {
+  const char16_t* screen;
+  uint16_t code;
+  int grid, column, headerHeight, rowHeight;
+  std::vector<int> widths;
+};
+const ArticleList kNewsList{u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}};
+const ArticleList kNoticeList{u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}};
+const ArticleList kIndexNoticeList{u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}};
+
 // The 4620 request of page `page` with `key` (22 bytes; empty: zero), header included.
 Bytes ListRequest(uint8_t page, const Bytes& key = {}) {
   Bytes b(28, 0);
@@ -138,6 +150,10 @@ std::vector<const news::Article*> About(const std::string& name) {
 class NewsTest : public quotetest::QuoteScreenTest {
  protected:
   NewsTest() : QuoteScreenTest(VX4620_PLUGIN, u"VX4620.dll") {}
+
+  void DoubleTapRow(const ArticleList& l, int row) {
+    DoubleTapCell(l.grid, row, l.column, l.widths, l.headerHeight, l.rowHeight);
+  }
 
   Bytes TapAndPacket(int button, uint16_t code) {
     size_t mark = server.logSize();
@@ -689,26 +705,16 @@ TEST_F(NewsTest, TheItemComboTakesTheFocusAfterTheQuoteAndAfterTheServersMessage
 // Two double taps before the first article has come: each article opens under the headline of
 // the row whose key asked for it.
 TEST_F(NewsTest, AnArticleOpensUnderTheHeadlineOfTheRowThatAskedForIt) {
-  struct Case {
-    const char16_t* screen;
-    uint16_t code;
-    int grid, column, headerHeight, rowHeight;
-    std::vector<int> widths;
-  };
-  const Case cases[] = {
-      {u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}},
-      {u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}},
-  };
-  for (const Case& c : cases) {
+  for (const ArticleList& c : {kNewsList, kNoticeList}) {
     SCOPED_TRACE(Utf8(c.screen));
     Open(c.screen);
     ASSERT_TRUE(WaitFor([&] { return Column(c.grid, 2).size() >= 2 && !Column(c.grid, 2)[1].empty(); }));
     const std::vector<std::string> headlines = Column(c.grid, 2);
     HoldReply(server, c.code, c.code);
     size_t mark = server.logSize();
-    DoubleTapCell(c.grid, 0, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 0);
     ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
-    DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 1);
     ASSERT_TRUE(WaitFor([&] { return server.requests(c.code, mark).size() == 2; }));
     Settled();
     // The first reply may open its dialog before the second comes (the second then opens once it
@@ -872,24 +878,18 @@ TEST_F(NewsTest, APluginWhoseSocketLayerCannotStartDoesNotLoad) {
 // time: the second row is asked for once the first has come.
 TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
   struct Case {
-    const char16_t* screen;
-    uint16_t code;
-    int grid, column, headerHeight, rowHeight;
-    std::vector<int> widths;
+    ArticleList list;
     bool secondWaits;  // the second double tap sends nothing while the first is awaited
   };
-  const Case cases[] = {
-      {u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}, false},
-      {u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}, false},
-      {u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}, true},
-  };
+  const Case cases[] = {{kNewsList, false}, {kNoticeList, false}, {kIndexNoticeList, true}};
   // The first line of an article as shown, without the blanks around it.
   auto firstLine = [](const std::string& text) {
     std::string line = text.substr(0, text.find("\r\n"));
     size_t from = line.find_first_not_of(" \t"), to = line.find_last_not_of(" \t");
     return from == std::string::npos ? std::string() : line.substr(from, to - from + 1);
   };
-  for (const Case& c : cases) {
+  for (const Case& cs : cases) {
+    const ArticleList& c = cs.list;
     SCOPED_TRACE(Utf8(c.screen));
     Open(c.screen);
     ASSERT_TRUE(WaitFor([&] { return Column(c.grid, c.column).size() >= 2; }));
@@ -899,14 +899,14 @@ TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
     // The text replies come one at a time, each just before the reply to a base quote.
     HoldEach(server, text, 4101);
     size_t mark = server.logSize();
-    DoubleTapCell(c.grid, 0, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 0);
     ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, mark));
     d->Advance(10000);  // the reply time-out
     Settled();
     size_t second = server.logSize();
-    DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 1);
     Settled();
-    EXPECT_EQ(server.requests(text, second).size(), c.secondWaits ? 0u : 1u);
+    EXPECT_EQ(server.requests(text, second).size(), cs.secondWaits ? 0u : 1u);
     EXPECT_EQ(Text(kArticleTitle), "");
 
     // The first reply comes (before the quote of another item typed in).
@@ -914,10 +914,10 @@ TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
     auto [title, body] = ReadArticle();
     EXPECT_EQ(title, headlines[0]);
     EXPECT_EQ(firstLine(body), FirstLine(text == 4630 ? 4630 : 4650, 0));
-    if (c.secondWaits) {
+    if (cs.secondWaits) {
       // Asked for now that the first has come.
       second = server.logSize();
-      DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+      DoubleTapRow(c, 1);
       ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, second));
     }
     TypeInto(IDC_ITEM_COMBO, "05930");
@@ -935,18 +935,7 @@ TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
 // connection, which may carry the old one's socket number (here the same). A double tap on
 // another row then asks for that row, and its article opens under its own headline.
 TEST_F(NewsTest, AnArticleLostWithTheOldConnectionTakesNoLaterHeadline) {
-  struct Case {
-    const char16_t* screen;
-    uint16_t code;
-    int grid, column, headerHeight, rowHeight;
-    std::vector<int> widths;
-  };
-  const Case cases[] = {
-      {u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}},
-      {u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}},
-      {u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}},
-  };
-  for (const Case& c : cases) {
+  for (const ArticleList& c : {kNewsList, kNoticeList, kIndexNoticeList}) {
     SCOPED_TRACE(Utf8(c.screen));
     Open(c.screen);
     ASSERT_TRUE(WaitFor([&] { return Column(c.grid, c.column).size() >= 2; }));
@@ -954,13 +943,13 @@ TEST_F(NewsTest, AnArticleLostWithTheOldConnectionTakesNoLaterHeadline) {
     const std::vector<std::string> headlines = Column(c.grid, c.column);
     server.setFault({simsrv::FaultKind::NoReply, c.code, 0, 1});
     size_t mark = server.logSize();
-    DoubleTapCell(c.grid, 0, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 0);
     ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
     Settled();
     d->Ui([&] { SendMessage(dlg, WM_VX_CODES_READY, 0, static_cast<LPARAM>(thread->GetSocket())); });
 
     mark = server.logSize();
-    DoubleTapCell(c.grid, 1, c.column, c.widths, c.headerHeight, c.rowHeight);
+    DoubleTapRow(c, 1);
     ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark)) << "the second row is asked for";
     auto [title, body] = ReadArticle();
     EXPECT_EQ(title, headlines[1]);
