@@ -4,7 +4,12 @@
 
 namespace {
 
-const vxskel::ScreenConfig kConfig = vxskel::FutOptScreenConfig(u"ZR5102.dll", u"선물호가", vxskel::FoForm::Futures);
+// A refused query: the server's box, the wait cursor left to the reply time-out.
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::FutOptScreenConfig(u"ZR5102.dll", u"선물호가", vxskel::FoForm::Futures);
+  c.refusalWait = vxskel::RefusalWait::TimeOut;
+  return c;
+}();
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Futures};
 
 PLAT_RESOURCE(plat::res::Dialog, 129, &vxrt::kFutOptBookTemplate, sizeof vxrt::kFutOptBookTemplate);

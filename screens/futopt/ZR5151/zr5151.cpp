@@ -4,7 +4,12 @@
 
 namespace {
 
-const vxskel::ScreenConfig kConfig = vxskel::FutOptScreenConfig(u"ZR5151.dll", u"옵션호가", vxskel::FoForm::Options);
+// A refused query: the wait cursor ends before the server's box.
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::FutOptScreenConfig(u"ZR5151.dll", u"옵션호가", vxskel::FoForm::Options);
+  c.refusalWait = vxskel::RefusalWait::BeforeBox;
+  return c;
+}();
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Options};
 
 PLAT_RESOURCE(plat::res::Dialog, 129, &vxrt::kFutOptBookTemplate, sizeof vxrt::kFutOptBookTemplate);

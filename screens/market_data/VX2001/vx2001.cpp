@@ -33,7 +33,8 @@ constexpr int kTickColumns = 5;
 const WCHAR* const kTickTitles[kTickColumns] = {u"시 간", u"체결가", nullptr, u"전일비", u"체결량"};
 const int kTickWidths[kTickColumns] = {60, 50, 16, 50, 60};
 
-const vxskel::ScreenConfig kConfig = vxrt::QuoteScreenConfig(u"VX2001.dll", nullptr);
+// A refused query: the wait cursor ends before the server's box.
+const vxskel::ScreenConfig kConfig = vxrt::QuoteScreenConfig(u"VX2001.dll", nullptr, vxskel::RefusalWait::BeforeBox);
 
 PLAT_RESOURCE(plat::res::Dialog, 101, &vxrt::kQuoteScreenTemplate, sizeof vxrt::kQuoteScreenTemplate);
 PLAT_RESOURCE(plat::res::Bitmap, kHeaderBitmap, &vxrt::kHeaderArrow, sizeof vxrt::kHeaderArrow);
@@ -68,8 +69,7 @@ const vxrt::QuoteScreenSetup kQuote = {vxrt::kHomeBoardReal,
                                        '1',
                                        kBookFlashMs,
                                        kScreenTenLevel,
-                                       false,
-                                       true};
+                                       false};
 
 class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
  public:

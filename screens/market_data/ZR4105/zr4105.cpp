@@ -11,7 +11,9 @@ constexpr int kBookGridId = 4105;
 constexpr UINT kBookFlashMs = 300;
 constexpr UINT kHeaderBitmap = 131;
 
-const vxskel::ScreenConfig kConfig = vxrt::QuoteScreenConfig(u"ZR4105.dll", u"10단계호가");
+// A refused query: the server's box, the wait cursor left to the reply time-out.
+const vxskel::ScreenConfig kConfig =
+    vxrt::QuoteScreenConfig(u"ZR4105.dll", u"10단계호가", vxskel::RefusalWait::TimeOut);
 
 PLAT_RESOURCE(plat::res::Dialog, 129, &vxrt::kQuoteScreenTemplate, sizeof vxrt::kQuoteScreenTemplate);
 PLAT_RESOURCE(plat::res::Bitmap, kHeaderBitmap, &vxrt::kHeaderArrow, sizeof vxrt::kHeaderArrow);
@@ -22,8 +24,7 @@ const vxrt::QuoteScreenSetup kQuote = {vxrt::kTenLevelReal,
                                        '2',
                                        kBookFlashMs,
                                        VX_SCREEN_STOCK_HOME,
-                                       true,
-                                       false};
+                                       true};
 
 class CZR4105Dlg : public vxrt::CQuoteScreenDlg {
  public:

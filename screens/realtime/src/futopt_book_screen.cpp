@@ -5,8 +5,8 @@
 
 namespace vxrt {
 
-const FutOptBookSetup kFuturesBook = {kFuturesBookReal, 5102, kPushFuturesTrade, kPushFuturesBook, 5102, 100, false};
-const FutOptBookSetup kOptionsBook = {kOptionsBookReal, 5151, kPushOptionTrade, kPushOptionBook, 5102, 100, true};
+const FutOptBookSetup kFuturesBook = {kFuturesBookReal, 5102, kPushFuturesTrade, kPushFuturesBook, 5102, 100};
+const FutOptBookSetup kOptionsBook = {kOptionsBookReal, 5151, kPushOptionTrade, kPushOptionBook, 5102, 100};
 
 namespace {
 constexpr int kGridX = 1, kGridY = 66, kGridWidth = 238, kGridHeight = 207;
@@ -94,8 +94,6 @@ LRESULT CFutOptBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_grid.Grid()) m_grid.Grid()->redraw();
     return 0;
   }
-  // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
-  if (message == WM_VX_PACKET && wParam && ShowRefusedReply(wParam, m_book.errorEndsWait)) return 1;
   return CFutOptScreenDlg::WindowProc(message, wParam, lParam);
 }
 

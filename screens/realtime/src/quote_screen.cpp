@@ -13,8 +13,9 @@ const vxskel::GoToButton kGoTo[] = {{IDC_BTN_FUTOPT, VX_SCREEN_FUTOPT_HOME, fals
 const UINT kFinders[] = {IDC_BTN_FINDER};
 }  // namespace
 
-vxskel::ScreenConfig QuoteScreenConfig(const WCHAR* moduleName, const WCHAR* title) {
+vxskel::ScreenConfig QuoteScreenConfig(const WCHAR* moduleName, const WCHAR* title, vxskel::RefusalWait refusalWait) {
   vxskel::ScreenConfig c;
+  c.refusalWait = refusalWait;
   c.moduleName = moduleName;
   c.title = title;
   c.chain = vxskel::ItemChain::None;
@@ -63,11 +64,6 @@ LRESULT CQuoteScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   if (message == WM_TIMER && OnOwnTimer(static_cast<UINT_PTR>(wParam))) return 0;
-  // The server's message for a reply (a push's goes the skeleton's way, cursor untouched).
-  if (message == WM_VX_PACKET && wParam && ShowRefusedReply(wParam, m_setup.errorEndsWait)) {
-    FocusAfterPacket();
-    return 1;
-  }
   LRESULT result = CVXScreenDlg::WindowProc(message, wParam, lParam);
   if (message == WM_VX_PACKET && wParam) FocusAfterPacket();
   return result;

@@ -586,21 +586,6 @@ void CVXScreenDlg::OnAccountSelChange() {
   if (CWnd* pw = GetDlgItem(m_config.passwordEdit)) pw->SetFocus();
 }
 
-bool CVXScreenDlg::ShowRefusedReply(WPARAM wParam, bool endWait) {
-  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-  if (!packet) return false;
-  const uint32_t total = TrGetU32(packet);
-  if (total < TR_HEADER_SIZE || total > TR_MAX_PACKET || (packet[11] == '0' && packet[12] == '0') ||
-      IsPushCode(TrGetU16(packet + 4)))
-    return false;
-  if (endWait) {
-    KillTimer(kReplyTimer);
-    EndWaitCursor();
-  }
-  Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
-  return true;
-}
-
 bool CVXScreenDlg::IsKeypadEdit(ControlId id) const {
   if (id == m_config.passwordEdit && id != 0) return true;
   if (id == IDC_ITEM_EDIT && NameFollowsCode()) return true;
@@ -715,7 +700,15 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     uint16_t code = TrGetU16(packet + 4);
     const auto* body = lParam ? reinterpret_cast<const unsigned char*>(lParam) : packet + TR_HEADER_SIZE;
     int bodyLen = static_cast<int>(total) - TR_HEADER_SIZE;
-    if (packet[11] != '0' || packet[12] != '0') {
+    const bool refused = packet[11] != '0' || packet[12] != '0';
+    // Only the screen's own replies end the wait: a push comes whenever the market moves, also
+    // between a request and its reply.
+    const bool ownReply = !IsPushCode(code);
+    if (refused) {
+      if (ownReply && m_config.refusalWait == RefusalWait::BeforeBox) {
+        KillTimer(kReplyTimer);
+        EndWaitCursor();
+      }
       Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
     } else if (code == TR_STOCK_BASE && !baseForItem) {
       // An earlier item's quote: the current item's own is still to come.
@@ -729,9 +722,7 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     } else {
       OnReply(code, body, bodyLen);
     }
-    // Only the screen's own replies end the wait: a push comes whenever the market moves, also
-    // between a request and its reply.
-    if (!IsPushCode(code) && !RepliesAwaited()) {
+    if (ownReply && !RepliesAwaited() && !(refused && m_config.refusalWait != RefusalWait::AfterBox)) {
       KillTimer(kReplyTimer);
       EndWaitCursor();
     }

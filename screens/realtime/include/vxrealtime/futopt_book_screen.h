@@ -30,9 +30,6 @@ struct FutOptBookSetup {
   uint16_t bookPush;       // the item's book: 9321 or 9421
   int gridId;              // 5102 in both screens
   UINT flashMs;            // how long a changed cell stays grey
-  // A server error reply: the options book ends the wait cursor before its box; the futures
-  // book shows the box and leaves the cursor to its time-out.
-  bool errorEndsWait;
 };
 
 extern const FutOptBookSetup kFuturesBook;

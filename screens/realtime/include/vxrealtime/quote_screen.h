@@ -20,7 +20,9 @@ inline constexpr plat::DialogTemplate kQuoteScreenTemplate = vxskel::ScreenTempl
 
 // The skeleton's settings of a quote screen: plain replies read in place, the finder, 선/옵, and no
 // item-code chain (the combo asks for every quote of the screen itself).
-vxskel::ScreenConfig QuoteScreenConfig(const WCHAR* moduleName, const WCHAR* title);
+// `refusalWait`: the home board ends the wait cursor before the server's box, the ten-level book
+// leaves it to its time-out.
+vxskel::ScreenConfig QuoteScreenConfig(const WCHAR* moduleName, const WCHAR* title, vxskel::RefusalWait refusalWait);
 
 struct QuoteScreenSetup {
   const RealConfig& real;
@@ -30,9 +32,6 @@ struct QuoteScreenSetup {
   UINT bookFlashMs;
   UINT headerScreen;       // what a tap on the price column's header opens
   bool headerDoubleSends;  // a double tap there sends (waits for the switch) instead of posting
-  // A server error reply: the home board ends the wait cursor before its box; the ten-level
-  // book shows the box and leaves the cursor to its time-out.
-  bool errorEndsWait;
 };
 
 class CQuoteScreenDlg : public vxskel::CVXScreenDlg {

@@ -66,6 +66,13 @@ enum class ItemChain {
   NoEdit,     // no edit 9909: the combo requests directly
 };
 
+// What a refused reply (the server's box) does with the wait cursor.
+enum class RefusalWait {
+  AfterBox,   // ended once the box has been answered
+  BeforeBox,  // ended before the box shows
+  TimeOut,    // left to the reply time-out
+};
+
 struct GoToButton {
   ControlId button;
   UINT screen;
@@ -102,6 +109,7 @@ struct ScreenConfig {
   // shown value the user taps keeps its text when a key is pressed.
   const ControlId* keypadEdits = nullptr;
   size_t keypadEditCount = 0;
+  RefusalWait refusalWait = RefusalWait::AfterBox;  // of a refused reply read in place (plainReplies)
   bool ecnFinder = false;               // the "?" buttons open the ECN finder: the screen's items are ECN items
   const UINT* finderButtons = nullptr;  // buttons after whose drawing the shell bars are hidden again
   size_t finderCount = 0;
@@ -254,10 +262,6 @@ class CVXScreenDlg : public CVXDlg {
   afx_msg void OnTimer(UINT id);
 
  protected:
-  // A refused reply to one of the screen's requests (a whole header, a status other than "00",
-  // no push): shows the server's box, the wait cursor ended before it when `endWait`, and returns
-  // true. A push's refusal and every other packet are left to the caller.
-  bool ShowRefusedReply(WPARAM packet, bool endWait);
   void OnItemEditChange();
   void OnItemComboEditChange();
   void OnItemComboSelChange();
