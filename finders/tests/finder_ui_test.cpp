@@ -124,7 +124,8 @@ class FinderTest : public ::testing::Test {
       // A finder left open by a failed check is cancelled before its screen goes.
       for (const char* list : {"1000", "1102"})
         if (d->Do(std::string("tree ") + list).ok) d->Do("tap 2");
-      d->Ui([&] {
+      // The loop ends first, then the screen goes: never inside one of its handlers.
+      d->End([&] {
         if (screen) {
           screen->DestroyWindow();
           screen.reset();

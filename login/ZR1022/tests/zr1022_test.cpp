@@ -69,7 +69,9 @@ class SettingsTest : public ::testing::Test {
     d = std::make_unique<plat::automation::Driver>(o);
   }
   void TearDown() override {
-    d->Ui([&] {
+    // The loop ends first (a box left open is unwound), then the screen goes: never inside one
+    // of its handlers.
+    d->End([&] {
       if (end) end();
       if (module) FreeLibrary(module);
       if (owner) DestroyWindow(owner);
