@@ -67,6 +67,18 @@ class ZR4430Test : public transfertest::TransferScreenTest {
     ASSERT_EQ(transfertest::Utf8(b.caption), "이체전송확인");
     Answer(b, button);
   }
+  // "수취인조회" for the second receiver with 50,000 on the screen: the name comes, the transfer
+  // is sent and confirmed, its result names the amount, and the account has `transfers` in all.
+  void AskKimAndTransfer(size_t transfers) {
+    ASSERT_TRUE(d->Tap(kBtnInquiry));
+    ASSERT_TRUE(WaitFor([&] { return Text(kName) == "김철수"; })) << Text(kName);
+    SendAndConfirm(IDOK);
+    auto result = Box();
+    EXPECT_NE(transfertest::Utf8(result.text).find("출 금 액 : 50,000"), std::string::npos)
+        << transfertest::Utf8(result.text);
+    Answer(result, IDOK);
+    EXPECT_EQ(Transfers("1234567801"), transfers);
+  }
   int64_t Cash(const std::string& account) {
     return server.withMarket([&](simsrv::Market& m) { return m.FindAccount(account)->cash; });
   }
@@ -505,14 +517,7 @@ TEST_F(ZR4430Test, AnUnansweredInquiryDoesNotBlockTheNext) {
   ASSERT_TRUE(d->Tap(kBtnSend));
   ExpectBox("수취인조회 후 송금하세요");
   EXPECT_TRUE(NoneSince(2425, mark));
-  ASSERT_TRUE(d->Tap(kBtnInquiry));
-  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "김철수"; })) << Text(kName);
-  SendAndConfirm(IDOK);
-  result = Box();
-  EXPECT_NE(transfertest::Utf8(result.text).find("출 금 액 : 50,000"), std::string::npos)
-      << transfertest::Utf8(result.text);
-  Answer(result, IDOK);
-  EXPECT_EQ(Transfers("1234567801"), 2u);
+  AskKimAndTransfer(2);
 }
 
 // An inquiry lost with a dropped connection: the host hands the screen a new one (here with the
@@ -532,14 +537,7 @@ TEST_F(ZR4430Test, AnInquiryLostWithTheOldConnectionLeavesTheNextItsAnswer) {
 
   ASSERT_TRUE(d->Pick(kBank, 1));
   TypeInto(kAmount, "50000");
-  ASSERT_TRUE(d->Tap(kBtnInquiry));
-  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "김철수"; })) << Text(kName);
-  SendAndConfirm(IDOK);
-  auto result = Box();
-  EXPECT_NE(transfertest::Utf8(result.text).find("출 금 액 : 50,000"), std::string::npos)
-      << transfertest::Utf8(result.text);
-  Answer(result, IDOK);
-  EXPECT_EQ(Transfers("1234567801"), 1u);
+  AskKimAndTransfer(1);
 }
 
 // "조회" and "수취인조회" check no password: the requests go out and the server answers.
