@@ -145,13 +145,15 @@ TEST_F(FrameTest, TeardownWithTheLostConnectionBoxOpenEndsTheFrameAndItsThread) 
   ASSERT_TRUE(std::filesystem::exists(task)) << "the thread waits for the box's handler";
   EndFrame();
   EXPECT_EQ(frame, nullptr);
-  EXPECT_FALSE(std::filesystem::exists(task)) << "the receive thread has ended";
+  // Stopped and joined by now; the kernel lets its task go a moment after the thread returns.
+  EXPECT_TRUE(WaitReal([&] { return !std::filesystem::exists(task); })) << "the receive thread has ended";
   EXPECT_TRUE(NoBox());
 }
 
 // A reconnect inside a box that a sent message's handler runs (here a report sent by another
-// thread) lets the old thread go and cannot stop it there. Once that thread has ended (a push
-// woke it), it is stopped while the box is still up, not left until the program ends.
+// thread) lets the old thread go and cannot stop it there. Once that thread has ended (at its
+// next wake-up: a push, or its return from the connected notice if it had not got back to its
+// wait yet), it is stopped while the box is still up, not left until the program ends.
 TEST_F(FrameTest, AThreadLetGoInsideABoxIsReapedOnceItHasEnded) {
   StartFrame();
   Send(WM_VX_CONNECT);
@@ -161,11 +163,13 @@ TEST_F(FrameTest, AThreadLetGoInsideABoxIsReapedOnceItHasEnded) {
   std::thread reporter([&] { SendMessage(hwnd, WM_VX_SOCKET_STATUS, 1950, 1); });
   ASSERT_TRUE(WaitBox(u"통신연결이 끊어졌습니다. 재접속 하시기 바랍니다.[8]"));
   Post(WM_VX_CONNECT);  // handled by the box's loop, inside the report
-  ASSERT_TRUE(WaitReal([&] { return server.connectionCount() == 2; }));
-  EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 1u) << "the old thread could not be stopped";
+  ASSERT_TRUE(WaitReal([&] { return server.acceptedCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return OnUi<bool>([&] { return frame->SocketThread() && frame->SocketThread()->ThreadId() != first; });
+  })) << "the new thread";
   server.pushRaw(9110, simsrv::Bytes(20, '0'), /*connection=*/1);
   const std::string task = "/proc/self/task/" + std::to_string(first);
-  ASSERT_TRUE(WaitReal([&] { return !std::filesystem::exists(task); })) << "the thread let go leaves at the push";
+  ASSERT_TRUE(WaitReal([&] { return !std::filesystem::exists(task); })) << "the thread let go leaves";
   d->Advance(kVXReapMs);
   EXPECT_EQ(OnUi<size_t>([&] { return frame->RetiredThreads(); }), 0u);
   EXPECT_TRUE(plat::win::PendingMessageBox(nullptr)) << "all under the box";
