@@ -230,7 +230,7 @@ void ScreenHost::Open(const std::u16string& handheldName, EE_Encrypt* packetLaye
     SendMessage(dlg, WM_VX_QUERY, 0, 0);
   });
   if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
+  if (baseCode) ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
   if (nameStatic) {
     ASSERT_TRUE(WaitFor([&] { return !Text(nameStatic).empty(); })) << "no item name" << d->Tree();
   }
@@ -259,6 +259,24 @@ void ScreenHost::Settled() {
   // handed over (each once the screen's handler returned) reaches the server's count of packets
   // sent: an empty socket alone does not say that the last reply read has been handed over.
   EXPECT_TRUE(simsrv::WaitQuiet(server, *d, *thread)) << "the screen and the server did not come to rest";
+}
+
+void ScreenHost::Delivered() {
+  EXPECT_TRUE(WaitFor([&] {
+    d->Settle();
+    return static_cast<size_t>(thread->Received()) >= server.packetsSent();
+  })) << "the screen did not handle what the server sent";
+  d->Settle();
+}
+
+HeldReplies::HeldReplies(simsrv::TradingServer& server, uint16_t code) : server_(server), code_(code) {
+  server_.holdReplies(code);
+}
+
+void HeldReplies::Release() {
+  if (!held_) return;
+  held_ = false;
+  server_.releaseReplies(code_);
 }
 
 bool ScreenHost::NoneSince(uint16_t code, size_t mark) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -92,6 +93,9 @@ class ScreenHost {
   // Waits until everything the screen sent has reached the server and been answered, and the
   // screen has handled what came back: the base of every negative check.
   void Settled();
+  // Waits until the screen has handled every packet the server has sent so far (a push, or the
+  // replies before one that the server holds): Settled() without asking the server anything.
+  void Delivered();
   // True when no request of `code` came after `mark` (after the screen has settled).
   bool NoneSince(uint16_t code, size_t mark);
   // The plain body of the first request of `code` after `mark` (empty when none came).
@@ -172,12 +176,30 @@ class ScreenHost {
   void (*end)() = nullptr;
   int accountCombo_ = 1009;  // the account combo of the screen under test
   int nameStatic = 9903;     // the item name static that tells Open() the base quote has come (0: none)
-  uint16_t baseCode = 4101;  // the base quote Open() waits for (5555 on futures/options screens)
+  uint16_t baseCode = 4101;  // the base quote Open() waits for (5555 on futures/options screens; 0: none)
   BOOL autoReceive = FALSE;  // the auto-receive setting handed to MainDlg
   std::unique_ptr<plat::automation::Driver> d;  // last: it ends first
 
  private:
   std::unique_ptr<SessionState> session_;
+};
+
+// Holds the server's answers to the requests of `code`, and so every answer after them (the
+// server answers the requests of a connection one after the other), until Release() or the end
+// of the scope: a slow line, on which nothing is lost and nothing comes out of order. A held
+// request is logged once it is answered. While it holds, wait with Delivered(), not Settled().
+class HeldReplies {
+ public:
+  HeldReplies(simsrv::TradingServer& server, uint16_t code);
+  ~HeldReplies() { Release(); }
+  HeldReplies(const HeldReplies&) = delete;
+  HeldReplies& operator=(const HeldReplies&) = delete;
+  void Release();
+
+ private:
+  simsrv::TradingServer& server_;
+  uint16_t code_;
+  bool held_ = true;
 };
 
 // A test of one screen plug-in: `pluginFile` is placed on the device as `handheldName`, which

@@ -318,6 +318,46 @@ INSTANTIATE_TEST_SUITE_P(EveryBox, KeypadTest, ::testing::ValuesIn(kKeypadCases)
                            return std::string(i.param.screen) + "_" + std::to_string(i.param.edit);
                          });
 
+// ---- A closed box keeps its text ----------------------------------------------------------------
+
+struct ClosedBoxCase {
+  const char* screen;
+  int edit;   // the box the user tapped
+  int combo;  // the choice that closes it
+  int index;
+};
+
+const ClosedBoxCase kClosedBoxCases[] = {
+    {"ZR4310", 1010, 1008, 1},                             // the price under "시장가"
+    {"VX4300", 1010, 1008, 1}, {"ZR4320", 1009, 1008, 1},  // the quantity under "2.잔량"
+    {"ZR4320", 1010, 1016, 1},                             // the price under "시장가"
+    {"ZR4330", 1009, 1008, 1}, {"ZR4380", 1009, 1008, 1},
+    {"ZR5300", 1010, 1008, 1},  // the futures/options price under "2 시장가"
+    {"ZR5301", 1010, 1008, 1}, {"ZR5302", 1010, 1008, 1},
+};
+
+class ClosedBoxTest : public SampleDeviceTest<ClosedBoxCase> {};
+
+// The user taps a box, then a choice closes it (it shows "0"): a key of the keypad leaves it as it
+// is, since the user can neither see the key typed nor reach the box to type again.
+TEST_P(ClosedBoxTest, AKeyLeavesAClosedBoxItsText) {
+  const ClosedBoxCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(*this, c.screen));
+  ASSERT_TRUE(d->Tap(c.edit));
+  ASSERT_TRUE(d->Pick(c.combo, c.index));
+  ASSERT_FALSE(Enabled(c.edit));
+  const std::string shown = Text(c.edit);
+  ASSERT_EQ(shown, "0");
+  ASSERT_TRUE(d->Tap(IDC_KEY_1 + 4));  // "5"
+  Settled();
+  EXPECT_EQ(Text(c.edit), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClosedBox, ClosedBoxTest, ::testing::ValuesIn(kClosedBoxCases),
+                         [](const ::testing::TestParamInfo<ClosedBoxCase>& i) {
+                           return std::string(i.param.screen) + "_" + std::to_string(i.param.edit);
+                         });
+
 // ---- The futures/options password after a query ---------------------------------------------------
 
 struct FocusCase {

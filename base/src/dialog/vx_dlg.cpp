@@ -146,6 +146,11 @@ BOOL CVXDlg::SendCharToID(UINT id, WCHAR ch) {
   if (m_nInputID == 0 || id == 0) return FALSE;
   CWnd* target = GetDlgItem(static_cast<int>(id));
   if (!target) return FALSE;
+  // A closed or read-only box takes no key, so it keeps its text: emptied first, it would be left
+  // empty where the user cannot type (the handheld emptied it before the box refused the key).
+  WCHAR cls[16] = {};
+  const bool edit = ::GetClassName(target->m_hWnd, cls, 16) > 0 && CString(cls).CompareNoCase(u"EDIT") == 0;
+  if (!target->IsWindowEnabled() || (edit && (target->GetStyle() & ES_READONLY))) return FALSE;
   if (m_bClearOnNextKey) {
     m_bClearOnNextKey = FALSE;
     target->SetWindowText(u"");

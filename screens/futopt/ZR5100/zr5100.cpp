@@ -65,12 +65,12 @@ class CZR5100Dlg : public vxfo::COptionBoardDlg {
 
   // Every reply of the three counts, an error reply too; the wait cursor stays until the last,
   // or until the time-out that the query started.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VX_PACKET && wParam && m_awaited > 0) {
       const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
       if (code == TR_FUTOPT_BASE || code == 5100 || code == kFuturesList) --m_awaited;
     }
-    return COptionBoardDlg::WindowProc(message, wParam, lParam);
+    return COptionBoardDlg::ScreenProc(message, wParam, lParam);
   }
   bool RepliesAwaited() const override { return m_awaited > 0; }
 

@@ -122,7 +122,7 @@ BOOL CFoListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CFutOptScreenDlg::OnCommand(wParam, lParam);
 }
 
-LRESULT CFoListDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CFoListDlg::ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_VX_PACKET && wParam) {
     const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
     const uint32_t total = TrGetU32(packet);
@@ -137,7 +137,7 @@ LRESULT CFoListDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
   }
-  return CFutOptScreenDlg::WindowProc(message, wParam, lParam);
+  return CFutOptScreenDlg::ScreenProc(message, wParam, lParam);
 }
 
 void CFoListDlg::OnFutOptReply(uint16_t code, const unsigned char* body, int len) {

@@ -77,7 +77,7 @@ class CFoListDlg : public vxskel::CFutOptScreenDlg {
   void RequestScreen() override;
   void OnFutOptReply(uint16_t code, const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   int Page() const { return m_paging.page; }
 

@@ -208,16 +208,15 @@ void COrderDlg::ConfirmAndSend() {
   if (answer == IDOK) {
     unsigned char body[kMaxBody];
     int n = BuildOrderBody(kind, in, body);
-    if (n > 0 && SendEncrypted(OrderCode(kind), body, n)) m_sent.Push(SentOrder{name, quantity, price});
+    if (n > 0 && SendEncrypted(OrderCode(kind), body, n))
+      m_sent.Push(LastSentSerial(), SentOrder{name, quantity, price});
     std::memset(body, 0, sizeof body);
   }
   vxwire::Wipe(in.password);
 }
 
 LRESULT COrderDlg::OnOrderPacket(WPARAM wParam, LPARAM lParam) {
-  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-  return m_sent.Answer(packet && TrGetU16(packet + 4) == OrderCode(m_screen.kind),
-                       [&] { return OnVxPacket(wParam, lParam); });
+  return m_sent.Answer(Answering(), [&] { return OnVxPacket(wParam, lParam); });
 }
 
 void COrderDlg::OnFutOptReply(uint16_t code, const unsigned char* body, int len) {

@@ -146,7 +146,7 @@ class COrderDlg : public vxskel::CFutOptScreenDlg {
   int OriginalBox() const { return m_screen.kind == OrderKind::Cancel ? kBox1010 : kBox1015; }
   int QuantityBox() const { return m_screen.kind == OrderKind::Cancel ? kBox1015 : kQuantity; }
 
-  // Replies of the screen's transaction answer the orders sent, oldest first.
+  // A reply to an order of this screen is described as that order was confirmed.
   afx_msg LRESULT OnOrderPacket(WPARAM wParam, LPARAM lParam);
 
   const OrderScreen& m_screen;

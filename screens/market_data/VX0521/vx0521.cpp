@@ -74,8 +74,8 @@ class CVX0521Dlg : public vxskel::CListScreenDlg {
 
   // Whatever a packet of the screen brings (the sheet, the quote or the server's message), the
   // item-code combo has the focus afterwards.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    LRESULT result = CListScreenDlg::WindowProc(message, wParam, lParam);
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (message == WM_VX_PACKET && result) FocusItemCombo();
     return result;
   }

@@ -84,7 +84,7 @@ class CVX4110Dlg : public vxskel::CListScreenDlg {
     m_real.Start();
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kGridNotify) return OnGridNotify(static_cast<int>(wParam));
     if (message == WM_TIMER && wParam == kFlashTimer) {
       KillTimer(kFlashTimer);
@@ -95,7 +95,7 @@ class CVX4110Dlg : public vxskel::CListScreenDlg {
       DrawGroupsButton(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
       return TRUE;
     }
-    LRESULT result = CListScreenDlg::WindowProc(message, wParam, lParam);
+    LRESULT result = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (message == WM_VX_PACKET && wParam) AfterPacket(reinterpret_cast<const unsigned char*>(wParam));
     return result;
   }

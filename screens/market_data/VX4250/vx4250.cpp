@@ -89,7 +89,7 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     Send(TR_STOCK_BASE, code, sizeof code);
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VGRID_NOTIFY) return OnGridNotify(static_cast<int>(wParam), reinterpret_cast<V_Grid*>(lParam));
     if (message == vxnews::kShowArticle) {
       m_article.Show(this, 133);
@@ -100,7 +100,7 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     // No reply came in time: the query is over. An article asked for stays awaited: its reply,
     // however late, is its own, and a double tap meanwhile would take its title.
     if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_awaited = 0;
-    return CListScreenDlg::WindowProc(message, wParam, lParam);
+    return CListScreenDlg::ScreenProc(message, wParam, lParam);
   }
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {

@@ -100,7 +100,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     return CListScreenDlg::OnCommand(wParam, lParam);
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VGRID_NOTIFY) return OnGridNotify(static_cast<int>(wParam), reinterpret_cast<V_Grid*>(lParam));
     if (message == vxnews::kShowArticle) {
       m_article.Show(this, 132);
@@ -110,7 +110,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     }
     // The time-out lets "다음" and "이전" ask again: the page shown is still the one they go from.
     if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_listAwaited = m_searchAwaited = false;
-    if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::WindowProc(message, wParam, lParam);
+    if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::ScreenProc(message, wParam, lParam);
     // Whatever a packet of the screen brings (a page, an article, the quote or the server's
     // message), the item-code combo has the focus afterwards; under an open article, once it closes.
     // A page's reply, whatever its status, ends the wait for that page.
@@ -118,7 +118,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     if (code == kTrArticle) m_replyAwaited = m_asked.Answered(&m_replyTitle);
     if (code == kTrList) m_listAwaited = false;
     if (code == kTrSearch) m_searchAwaited = false;
-    LRESULT handled = CListScreenDlg::WindowProc(message, wParam, lParam);
+    LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
   }

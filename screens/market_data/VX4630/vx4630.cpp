@@ -103,7 +103,7 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     return CListScreenDlg::OnCommand(wParam, lParam);
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VGRID_NOTIFY) return OnGridNotify(static_cast<int>(wParam), reinterpret_cast<V_Grid*>(lParam));
     if (message == vxnews::kShowArticle) {
       m_article.Show(this, 132);
@@ -117,12 +117,12 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
       SendPage();
       return 0;
     }
-    if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::WindowProc(message, wParam, lParam);
+    if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::ScreenProc(message, wParam, lParam);
     // Whatever a packet of the screen brings (a page, a text, the quote or the server's message),
     // the item-code combo has the focus afterwards; under an open article, once it closes.
     if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText)
       m_replyAwaited = m_asked.Answered(&m_replyTitle);
-    LRESULT handled = CListScreenDlg::WindowProc(message, wParam, lParam);
+    LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
   }

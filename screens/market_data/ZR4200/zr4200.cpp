@@ -99,8 +99,8 @@ class CZR4200Dlg : public vxskel::CListScreenDlg {
 
   // Whatever a packet brought (the screen's list, a base quote, the server's message), the item
   // code has the focus afterwards.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    LRESULT result = CListScreenDlg::WindowProc(message, wParam, lParam);
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (message == WM_VX_PACKET && result) FocusItemCombo();
     return result;
   }

@@ -158,7 +158,7 @@ class CZR5002Dlg : public vxskel::CVXScreenDlg {
     return CVXScreenDlg::OnCommand(wParam, lParam);
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VX_PACKET && wParam) {
       if (--m_pending < 1) {
         KillTimer(vxskel::kReplyTimer);
@@ -178,7 +178,7 @@ class CZR5002Dlg : public vxskel::CVXScreenDlg {
         return 0;
       }
     }
-    return CVXScreenDlg::WindowProc(message, wParam, lParam);
+    return CVXScreenDlg::ScreenProc(message, wParam, lParam);
   }
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {

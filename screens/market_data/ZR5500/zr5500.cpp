@@ -93,8 +93,8 @@ class CZR5500Dlg : public vxskel::CFutOptScreenDlg {
 
   // Every owner-drawn button is drawn by the base dialog, and the shell's bars are hidden again
   // after each of them, not only after the finder button.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = CFutOptScreenDlg::WindowProc(message, wParam, lParam);
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CFutOptScreenDlg::ScreenProc(message, wParam, lParam);
     if (message == WM_DRAWITEM && m_hWnd)
       SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
     return result;

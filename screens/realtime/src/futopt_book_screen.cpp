@@ -86,7 +86,7 @@ void CFutOptBookDlg::OnFutOptReply(uint16_t code, const unsigned char* body, int
   }
 }
 
-LRESULT CFutOptBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CFutOptBookDlg::ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) ReleaseAndDeleteGrid();  // however the window ends
   if (message == WM_TIMER && wParam == kFlashTimer) {
     KillTimer(kFlashTimer);
@@ -94,7 +94,7 @@ LRESULT CFutOptBookDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_grid.Grid()) m_grid.Grid()->redraw();
     return 0;
   }
-  return CFutOptScreenDlg::WindowProc(message, wParam, lParam);
+  return CFutOptScreenDlg::ScreenProc(message, wParam, lParam);
 }
 
 }  // namespace vxrt

@@ -55,7 +55,7 @@ bool CQuoteScreenDlg::CreateBook(int x, int y, int width, int height) {
   return m_book.Create(*this, m_setup.book, static_cast<HFONT>(m_fontNormal.GetSafeHandle()), x, y, width, height);
 }
 
-LRESULT CQuoteScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CQuoteScreenDlg::ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_VGRID_NOTIFY) return OnGridNotify(static_cast<int>(wParam), reinterpret_cast<V_Grid*>(lParam));
   if (message == WM_TIMER && wParam == kBookFlashTimer) {
     KillTimer(kBookFlashTimer);
@@ -64,7 +64,7 @@ LRESULT CQuoteScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   if (message == WM_TIMER && OnOwnTimer(static_cast<UINT_PTR>(wParam))) return 0;
-  LRESULT result = CVXScreenDlg::WindowProc(message, wParam, lParam);
+  LRESULT result = CVXScreenDlg::ScreenProc(message, wParam, lParam);
   if (message == WM_VX_PACKET && wParam) FocusAfterPacket();
   return result;
 }

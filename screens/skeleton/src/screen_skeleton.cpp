@@ -106,6 +106,25 @@ const WCHAR* OutcomeUnknownText(uint16_t code) {
   }
 }
 
+bool ExpectsReply(uint16_t code) { return code != TR_REAL_REQ && code != TR_KEEP_ALIVE && !IsPushCode(code); }
+
+namespace {
+
+// Where an order's or a transfer's reply holds the number the server gave it.
+struct NumberField {
+  uint16_t code;
+  int offset, width;
+};
+constexpr NumberField kResultNumbers[] = {
+    {2300, 38, 5},  {2310, 38, 5}, {4350, 38, 5}, {4360, 38, 5},  // new orders
+    {2320, 15, 5},  {2330, 15, 5}, {4380, 15, 5},                 // modify and cancel
+    {5300, 10, 6},  {5301, 10, 6},                                // futures/options orders
+    {5302, 16, 6},  {5303, 16, 6},                                // futures/options modify and cancel
+    {2425, 20, 20},                                               // transfer
+};
+
+}  // namespace
+
 // ---- Module state ----------------------------------------------------------------------------------
 
 SOCKET ModuleSocket() { return g_socket; }
@@ -153,12 +172,14 @@ ON_MESSAGE(WM_VX_PACKET_DROPPED, OnVxPacketDropped)
 ON_MESSAGE(WM_VX_SOCKET_STATUS, OnVxSocketStatus)
 ON_MESSAGE(WM_VX_CODES_READY, OnVxCodesReady)
 ON_MESSAGE(kOrdersLostMessage, OnOrdersLost)
+ON_MESSAGE(kOutcomesGivenUpMessage, OnOutcomesGivenUp)
 ON_WM_DRAWITEM()
 ON_WM_PAINT()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CVXScreenDlg::CVXScreenDlg(const ScreenConfig& config, UINT templateId) : CVXDlg(templateId), m_config(config) {}
+CVXScreenDlg::CVXScreenDlg(const ScreenConfig& config, UINT templateId)
+    : CVXDlg(templateId), m_asker(CAskedRequests::Shared().NewAsker()), m_config(config) {}
 
 CVXScreenDlg::~CVXScreenDlg() = default;
 
@@ -342,16 +363,18 @@ void CVXScreenDlg::SetItemCodeField(int flag) {
   CString text;
   if (CWnd* combo = GetDlgItem(IDC_ITEM_COMBO)) combo->GetWindowText(text);
   std::string mb = text.ToMultiByte();
-  char before[sizeof m_szItemCode];
-  std::memcpy(before, m_szItemCode, sizeof before);
   std::memset(m_szItemCode, 0, sizeof m_szItemCode);
   m_szItemCode[0] = '0';
   std::memcpy(m_szItemCode + 1, mb.data(), std::min<size_t>(mb.size(), 5));
-  // The name shown belongs to the item before: it goes until the new item's quote brings its own,
-  // so that an order confirmed meanwhile never names another item than its code.
-  if (NameFollowsCode() && std::memcmp(before, m_szItemCode, sizeof before) != 0) {
+  // Every way to another item passes here (typed, picked from the list, a finder's pick, the
+  // host's query): a name or price shown for another item than the field's goes until the new
+  // item's quote brings its own, so that an order confirmed meanwhile names and prices only the
+  // item of its code. The handheld left the previous item's name beside the new code.
+  if (NameFollowsCode() && m_nameFor[0] && std::memcmp(m_nameFor, m_szItemCode, sizeof m_nameFor) != 0) {
+    std::memset(m_nameFor, 0, sizeof m_nameFor);
     SetDlgItemText(kItemName, u"");
     if (m_config.itemNameStatic) SetDlgItemText(m_config.itemNameStatic, u"");
+    OnItemLeft();
   }
   if (flag) {
     CString field = CString::FromMultiByte(m_szItemCode, static_cast<int>(std::strlen(m_szItemCode)));
@@ -390,43 +413,47 @@ BOOL CVXScreenDlg::SendPlainRequest(uint16_t code, unsigned char* packet, int le
 }
 
 BOOL CVXScreenDlg::SendPacket(const unsigned char* packet, int length) {
+  // A plain body is its own key; a body ciphered here is keyed by SendEncrypted.
+  const bool plain = packet && length > TR_HEADER_SIZE && packet[13] == 0;
+  return SendNoted(packet, length, plain ? packet + TR_HEADER_SIZE : nullptr, plain ? length - TR_HEADER_SIZE : 0, 0);
+}
+
+BOOL CVXScreenDlg::SendNoted(const unsigned char* packet, int length, const unsigned char* key, int keyLen,
+                             uint32_t tag) {
   if (!packet || length <= 0) return FALSE;
+  m_lastSerial = 0;
   if (!m_queried) {
     // The host has not yet made this dialog the receiver of replies: hold the request.
-    if (m_heldBytes + length > kHeldBytes) return FALSE;
-    std::memcpy(m_held + m_heldBytes, packet, static_cast<size_t>(length));
-    m_heldBytes += length;
+    HeldNote note{tag, std::clamp(keyLen, 0, CAskedRequests::kKeyBytes), {}, length};
+    if (m_heldBytes + static_cast<int>(sizeof note) + length > kHeldBytes) return FALSE;
+    if (key) std::memcpy(note.key, key, static_cast<size_t>(note.keyLen));
+    std::memcpy(m_held + m_heldBytes, &note, sizeof note);
+    std::memcpy(m_held + m_heldBytes + sizeof note, packet, static_cast<size_t>(length));
+    m_heldBytes += static_cast<int>(sizeof note) + length;
     ++m_heldCount;
     return TRUE;
   }
   SOCKET s = g_socket;
   if (s == INVALID_SOCKET) MessageBox(kSocketInvalid, u"", MB_OK);
+  const uint16_t code = length >= TR_HEADER_SIZE ? TrGetU16(packet + 4) : 0;
+  if (OutcomeUnknownText(code)) tag |= code == 2425 ? kTagTransfer : kTagOrder;
+  // Recorded before it goes: its reply may be handled as soon as the send returns.
+  CAskedRequests& asked = CAskedRequests::Shared();
+  const uint32_t serial =
+      length >= TR_HEADER_SIZE && ExpectsReply(code) ? asked.Note(m_asker, code, key, keyLen, tag) : 0;
   int sent = ::send(s, reinterpret_cast<const char*>(packet), length, 0);
   if (sent < 0 || sent != length) {
+    if (serial) asked.Unnote(serial);
     if (m_config.reportSendFailure && GetWndOwner()) ::SendMessage(GetWndOwner(), WM_VX_SEND_FAILED, 0, 0);
     return FALSE;
   }
-  NoteBaseAsked(packet, length);
+  m_lastSerial = serial;
   return TRUE;
 }
 
-void CVXScreenDlg::NoteBaseAsked(const unsigned char* packet, int length) {
-  // A base quote travels plain, its body the 6-byte item-code field, whichever way it was built.
-  if (length < TR_HEADER_SIZE + 6 || TrGetU16(packet + 4) != TR_STOCK_BASE || packet[13] != 0) return;
-  if (m_baseAskedCount == kBaseAskedMax) {
-    std::memmove(m_baseAsked, m_baseAsked + 1, sizeof m_baseAsked[0] * (kBaseAskedMax - 1));
-    --m_baseAskedCount;
-  }
-  AskedBase& a = m_baseAsked[m_baseAskedCount++];
-  std::memcpy(a.code, packet + TR_HEADER_SIZE, sizeof a.code);
-}
-
-bool CVXScreenDlg::BaseAnswersItem() {
-  if (m_baseAskedCount == 0) return !NameFollowsCode();
-  bool current = std::memcmp(m_baseAsked[0].code, m_szItemCode, sizeof m_baseAsked[0].code) == 0;
-  std::memmove(m_baseAsked, m_baseAsked + 1, sizeof m_baseAsked[0] * static_cast<size_t>(m_baseAskedCount - 1));
-  --m_baseAskedCount;
-  return current || !NameFollowsCode();
+bool CVXScreenDlg::QuoteForItem() const {
+  const AskedRequest* r = Answering();
+  return r && r->code == TR_STOCK_BASE && r->KeyIs(m_szItemCode, 6);
 }
 
 BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int bodyLen) {
@@ -440,35 +467,20 @@ BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int b
     MessageBox(text, u"", MB_OK);
     return FALSE;
   }
-  return SendPacket(packet, n);
+  return SendNoted(packet, n, body, bodyLen, m_sendTag);
 }
 
 BOOL CVXScreenDlg::SendForAccount(uint16_t code, const unsigned char* body, int bodyLen) {
-  if (!SendEncrypted(code, body, bodyLen)) return FALSE;
-  bool known = false;
-  for (int i = 0; i < m_tiedCodeCount; ++i) known = known || m_tiedCodes[i] == code;
-  if (!known && m_tiedCodeCount < static_cast<int>(std::size(m_tiedCodes))) m_tiedCodes[m_tiedCodeCount++] = code;
-  if (m_tiedCount == kTiedMax) {
-    // Sixteen requests without an answer: the oldest is given up.
-    std::memmove(m_tied, m_tied + 1, sizeof m_tied[0] * (kTiedMax - 1));
-    --m_tiedCount;
-  }
-  m_tied[m_tiedCount++] = TiedRequest{code, m_accountEpoch};
-  return TRUE;
+  m_sendTag = kTagForAccount | (m_accountEpoch & kTagEpochMask);
+  BOOL sent = SendEncrypted(code, body, bodyLen);
+  m_sendTag = 0;
+  return sent;
 }
 
-CVXScreenDlg::Tie CVXScreenDlg::TakeTie(uint16_t code) {
-  bool known = false;
-  for (int i = 0; i < m_tiedCodeCount; ++i) known = known || m_tiedCodes[i] == code;
-  if (!known) return Tie::Untied;
-  for (int i = 0; i < m_tiedCount; ++i) {
-    if (m_tied[i].code != code) continue;
-    bool current = m_tied[i].accountEpoch == m_accountEpoch;
-    std::memmove(m_tied + i, m_tied + i + 1, sizeof m_tied[0] * static_cast<size_t>(m_tiedCount - i - 1));
-    --m_tiedCount;
-    return current ? Tie::Current : Tie::Stale;
-  }
-  return Tie::Stale;  // nothing of this code is awaited
+CVXScreenDlg::Tie CVXScreenDlg::AnsweringTie() const {
+  const AskedRequest* r = Answering();
+  if (!r || !(r->tag & kTagForAccount)) return Tie::Untied;
+  return (r->tag & kTagEpochMask) == (m_accountEpoch & kTagEpochMask) ? Tie::Current : Tie::Stale;
 }
 
 void CVXScreenDlg::ReportShortReply(uint16_t code) {
@@ -629,11 +641,13 @@ LRESULT CVXScreenDlg::OnVxQuery(WPARAM, LPARAM) {
   if (first && m_heldCount > 0) {
     // Requests made while the dialog was being created go out now, in their order.
     int at = 0;
-    while (at + TR_HEADER_SIZE <= m_heldBytes) {
-      int len = static_cast<int>(TrGetU32(m_held + at));
-      if (len < TR_HEADER_SIZE || at + len > m_heldBytes) break;
-      if (!SendPacket(m_held + at, len)) break;
-      at += len;
+    while (at + static_cast<int>(sizeof(HeldNote)) <= m_heldBytes) {
+      HeldNote note;
+      std::memcpy(&note, m_held + at, sizeof note);
+      at += static_cast<int>(sizeof note);
+      if (note.length <= 0 || at + note.length > m_heldBytes) break;
+      if (!SendNoted(m_held + at, note.length, note.keyLen ? note.key : nullptr, note.keyLen, note.tag)) break;
+      at += note.length;
     }
     m_heldCount = 0;
     m_heldBytes = 0;
@@ -646,13 +660,113 @@ LRESULT CVXScreenDlg::OnVxCodesReady(WPARAM, LPARAM lParam) {
   // The host hands the current screen the socket of a new connection, which answers nothing
   // that was asked on the old one.
   g_socket = static_cast<SOCKET>(lParam);
-  m_tiedCount = 0;
-  // Base quotes asked on the old connection are never answered (the new connection may carry the
-  // old one's socket number, so only forgetting them here tells them apart).
-  m_baseAskedCount = 0;
+  // Requests of the old connection are never answered (the new connection may carry the old
+  // one's socket number, so only forgetting them here tells them apart).
+  CAskedRequests::Shared().Clear();
   // The screen forgets its own requests; orders among them are told once, with where to look.
   if (int lost = OnNewConnection(); lost > 0) PostMessage(kOrdersLostMessage, static_cast<WPARAM>(lost), 0);
   return 0;
+}
+
+LRESULT CVXScreenDlg::OnOutcomesGivenUp(WPARAM wParam, LPARAM lParam) {
+  CString text;
+  if (wParam > 0)
+    text.Format(
+        u"앞서 전송한 주문 %d건의 처리결과를 수신하지 못했습니다.\n주문체결조회에서 주문 처리 여부를 확인하시기 "
+        u"바랍니다.",
+        static_cast<int>(wParam));
+  if (lParam > 0) {
+    CString transfers;
+    transfers.Format(
+        u"앞서 신청한 이체 %d건의 처리결과를 수신하지 못했습니다.\n이체신청조회에서 이체 처리 여부를 확인하시기 "
+        u"바랍니다.",
+        static_cast<int>(lParam));
+    text += text.IsEmpty() ? transfers : CString(u"\n") + transfers;
+  }
+  MessageBox(text, wParam > 0 ? u"주문처리결과" : u"이체처리결과", MB_OK | MB_ICONEXCLAMATION);
+  return 0;
+}
+
+LRESULT CVXScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_VX_PACKET || !wParam) return ScreenProc(message, wParam, lParam);
+  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
+  const uint16_t code = TrGetU16(packet + 4);
+  // A push answers no request: the screen registered for it and filters it itself.
+  if (IsPushCode(code)) return ScreenProc(message, wParam, lParam);
+  // The receive thread hands every reply to the current screen, also one to the screen before
+  // (a late quote, an order's result after a quick move): only a reply to a request of this
+  // screen is its own. The handheld showed whatever came as the current screen's.
+  struct GivenUp {
+    int orders = 0, transfers = 0;
+  } givenUp;
+  AskedRequest answered;
+  const CAskedRequests::Whose whose = CAskedRequests::Shared().Take(
+      code, m_asker, &answered,
+      [](const AskedRequest& r, void* context) {
+        auto* g = static_cast<GivenUp*>(context);
+        if (r.tag & kTagOrder) ++g->orders;
+        if (r.tag & kTagTransfer) ++g->transfers;
+      },
+      &givenUp);
+  if (givenUp.orders > 0 || givenUp.transfers > 0)
+    PostMessage(kOutcomesGivenUpMessage, static_cast<WPARAM>(givenUp.orders), static_cast<LPARAM>(givenUp.transfers));
+  if (whose != CAskedRequests::Whose::Mine) {
+    OnUnaskedReply(packet, whose);
+    return 0;
+  }
+  const AskedRequest outer = m_answering;  // a box inside the handling may let another reply in
+  m_answering = answered;
+  LRESULT result = ScreenProc(message, wParam, lParam);
+  m_answering = outer;
+  return result;
+}
+
+void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::Whose whose) {
+  const uint16_t code = TrGetU16(packet + 4);
+  // Only the result of an order or a transfer that another screen sent is told: the user must
+  // learn it, but never as this screen's order or from this screen's fields.
+  if (whose != CAskedRequests::Whose::Another || !OutcomeUnknownText(code)) return;
+  const WCHAR* caption = code == 2425 ? u"이체처리결과" : u"주문처리결과";
+  const WCHAR* where = code == 2425 ? u"이체신청조회에서 이체 내용을 확인하시기 바랍니다."
+                                    : u"주문체결조회에서 주문 내용을 확인하시기 바랍니다.";
+  const WCHAR* earlier = code == 2425 ? u"앞서 신청한 이체의 처리결과입니다." : u"앞서 전송한 주문의 처리결과입니다.";
+  uint16_t decoded = 0;
+  const char* err = nullptr;
+  int len = TrGetU32(packet) > TR_MAX_PACKET ? -1
+            : m_pEncrypt ? m_pEncrypt->analy_recv_packet(packet, 0, m_recv, sizeof m_recv, &decoded, &err)
+                         : EE_Encrypt::PK_BAD_ARGUMENT;
+  if (len < 0) {
+    MessageBox(CString(earlier) + CString(u"\n") + CString(OutcomeUnknownText(code)), caption,
+               MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (packet[11] != '0' && packet[12] != '0') {
+    // Refused: the server's own words, said to belong to the earlier request.
+    CString text = len > SERVER_MESSAGE_CAPTION
+                       ? CString::FromMultiByte(reinterpret_cast<const char*>(m_recv) + SERVER_MESSAGE_CAPTION,
+                                                len - SERVER_MESSAGE_CAPTION)
+                       : CString();
+    MessageBox(CString(earlier) + CString(u"\n") + text + CString(u"\n") + CString(where), caption,
+               MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CString number;
+  for (const NumberField& f : kResultNumbers) {
+    if (f.code != code || len < f.offset + f.width) continue;
+    std::string digits(reinterpret_cast<const char*>(m_recv) + f.offset, static_cast<size_t>(f.width));
+    digits.resize(std::strlen(digits.c_str()));
+    while (!digits.empty() && digits.back() == ' ') digits.pop_back();
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
+      number = CString::FromMultiByte(digits.c_str());
+  }
+  if (number.IsEmpty()) {
+    MessageBox(CString(earlier) + CString(u"\n") + CString(OutcomeUnknownText(code)), caption,
+               MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  MessageBox(CString(earlier) + CString(code == 2425 ? u"\n이체번호: " : u"\n주문번호: ") + number + CString(u"\n") +
+                 CString(where),
+             caption, MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CVXScreenDlg::OnOrdersLost(WPARAM wParam, LPARAM) {
@@ -681,11 +795,12 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; !own && i < m_config.replyCodeCount; ++i) own = m_config.replyCodes[i] == code;
     if (!own) return 0;
   }
-  // A base quote asked for an item the screen no longer shows is not shown.
-  const bool baseForItem = TrGetU16(packet + 4) == TR_STOCK_BASE ? BaseAnswersItem() : true;
-  if (TakeTie(TrGetU16(packet + 4)) == Tie::Stale) {
+  // A base quote asked for an item the screen no longer shows is not shown: the reply names no
+  // item, its request does.
+  const bool baseForItem = TrGetU16(packet + 4) == TR_STOCK_BASE ? QuoteForItem() : true;
+  if (AnsweringTie() == Tie::Stale) {
     // Asked for another account than the one now chosen: not shown, whatever it holds.
-    if (m_tiedCount == 0) {
+    if (CAskedRequests::Shared().WaitingFor(m_asker) == 0) {
       KillTimer(kReplyTimer);
       EndWaitCursor();
     }
@@ -716,6 +831,7 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
       if (!PrintStockBase(body, bodyLen)) {
         ReportShortReply(code);
       } else {
+        std::memcpy(m_nameFor, m_szItemCode, sizeof m_nameFor);
         ShowItemName(body, bodyLen);
         OnBaseQuote(body, bodyLen);
       }
@@ -765,6 +881,7 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
       ReportShortReply(code);
       return 0;
     }
+    std::memcpy(m_nameFor, m_szItemCode, sizeof m_nameFor);
     ShowItemName(m_recv, len);
     OnBaseQuote(m_recv, len);
   } else {

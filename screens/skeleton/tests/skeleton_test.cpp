@@ -30,7 +30,7 @@ using vxskel::RecordsHeld;
 
 namespace {
 
-constexpr int kQuantity = 1010, kPrice = 1011, kName = 1020, kReplyShown = 1030, kPassword = 1007;
+constexpr int kQuantity = 1010, kPrice = 1011, kName = 1020, kReplyShown = 1030, kPassword = 1007, kAskAgain = 1040;
 
 typedef void* (*MainDlgFn)(void*, HWND, SOCKET, CVXSocketThread*, EE_Encrypt*, CCodeManager*, BOOL, CMenuConfigFile*);
 typedef void (*EndDlgFn)();
@@ -273,11 +273,7 @@ TEST_F(SkeletonTest, ReplyStatusDecidesBetweenReplyAndServerMessage) {
       if (c.bodyLen > 14) r.body[14] = 'M';
     });
     d->Ui([&] { SetDlgItemText(current, kReplyShown, u""); });
-    d->Ui([&] {
-      unsigned char packet[21];
-      vxskel::MakePlainRequest(packet, 4998, "000000");
-      send(thread->GetSocket(), reinterpret_cast<const char*>(packet), 21, 0);
-    });
+    ASSERT_TRUE(d->Tap(kAskAgain));
     ++n;
     if (c.success) {
       ASSERT_TRUE(WaitFor([&] { return Text(kReplyShown).rfind("4998 20", 0) == 0; })) << Text(kReplyShown);
@@ -366,12 +362,8 @@ TEST_F(SkeletonTest, PlainRepliesNeedBothStatusDigitsZero) {
       const char caption[] = "CAPTION";
       std::copy(caption, caption + 7, r.body.begin());
     });
-    d->Ui([&] {
-      SetDlgItemText(current, kReplyShown, u"");
-      unsigned char packet[21];
-      vxskel::MakePlainRequest(packet, 4998, "000000");
-      send(thread->GetSocket(), reinterpret_cast<const char*>(packet), 21, 0);
-    });
+    d->Ui([&] { SetDlgItemText(current, kReplyShown, u""); });
+    ASSERT_TRUE(d->Tap(kAskAgain));
     if (c.success) {
       ASSERT_TRUE(WaitFor([&] { return Text(kReplyShown).rfind("4998 20", 0) == 0; })) << Text(kReplyShown);
     } else {

@@ -1,7 +1,8 @@
 // A small screen plug-in built on the skeleton, as the screens of the system are: an account
 // combo with its password, a quantity and a price edit, the item-code combo and edit, go-to
 // buttons and a reply field. It asks for code 4998 while its dialog is being created, as some
-// screens do from their set-up, and shows what its reply handler was given in static 1030.
+// screens do from their set-up, and again on its button 1040; it shows what its reply handler
+// was given in static 1030.
 #include <iterator>
 
 #include "vxskeleton/screen_skeleton.h"
@@ -23,6 +24,7 @@ constexpr UINT kQuantity = 1010;
 constexpr UINT kPrice = 1011;
 constexpr UINT kName = 1020;
 constexpr UINT kReplyShown = 1030;
+constexpr int kAskAgain = 1040;
 
 const vxskel::GoToButton kGoTo[] = {{9709, 92001, true}, {9706, 94002, false}};
 const vxskel::NumberEdit kNumbers[] = {{kQuantity, vxskel::NumberKind::Quantity},
@@ -65,6 +67,7 @@ const plat::DialogItemTemplate kItems[] = {
     {u"BUTTON", 9709, u"현재가", kButton, 0, 0, 150, 60, 20},
     {u"BUTTON", 9706, u"잔고", kButton, 0, 60, 150, 60, 20},
     {u"BUTTON", vxskel::kBtnQuery, u"조회", kButton, 0, 120, 150, 60, 20},
+    {u"BUTTON", kAskAgain, u"다시", kButton, 0, 180, 150, 60, 20},
 };
 const plat::DialogTemplate kScreen = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 240, 294, u"", nullptr, u"Tahoma", 13, kItems,
                                       std::size(kItems)};
@@ -73,10 +76,18 @@ PLAT_RESOURCE(plat::res::Dialog, 129, &kScreen, sizeof kScreen);
 class CSkelTestDlg : public vxskel::CVXScreenDlg {
  public:
   CSkelTestDlg() : CVXScreenDlg(kConfig) {}
-  void OnInitScreen() override {
+  void OnInitScreen() override { Ask4998(); }
+  void Ask4998() {
     unsigned char packet[21];
     int n = vxskel::MakePlainRequest(packet, 4998, "000000");
     SendPacket(packet, n);
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == kAskAgain && HIWORD(wParam) == BN_CLICKED) {
+      Ask4998();
+      return TRUE;
+    }
+    return CVXScreenDlg::OnCommand(wParam, lParam);
   }
   void OnQuery() override {
     if (Config().chain != vxskel::ItemChain::Edit) {

@@ -141,12 +141,12 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
     if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
   }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_VGRID_NOTIFY) {
       if (wParam == VGRID_NOTIFY_DOWN) OnRowPick();
       return 0;
     }
-    return CVXScreenDlg::WindowProc(message, wParam, lParam);
+    return CVXScreenDlg::ScreenProc(message, wParam, lParam);
   }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

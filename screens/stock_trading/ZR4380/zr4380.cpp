@@ -169,11 +169,10 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     return CVXScreenDlg::OnCommand(wParam, lParam);
   }
 
-  // Every reply of 4380 answers the oldest cancel sent and not yet answered: accepted, refused
-  // by the server or unreadable alike.
+  // A reply to a cancel of this screen, accepted, refused by the server or unreadable alike, is
+  // described as that cancel was confirmed.
   afx_msg LRESULT OnCancelPacket(WPARAM wParam, LPARAM lParam) {
-    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    return m_sent.Answer(packet && TrGetU16(packet + 4) == kEcnCancel, [&] { return OnVxPacket(wParam, lParam); });
+    return m_sent.Answer(Answering(), [&] { return OnVxPacket(wParam, lParam); });
   }
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
@@ -264,7 +263,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
     if (MessageBox(text, u"주문내역확인", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
       unsigned char body[kBodySize];
       if (BuildCancelBody(f, body) && SendEncrypted(kEcnCancel, body, kBodySize))
-        m_sent.Push(Sent{shownAccount, code, name, kindText, quantity});
+        m_sent.Push(LastSentSerial(), Sent{shownAccount, code, name, kindText, quantity});
       std::memset(body, 0, sizeof body);
     }
     std::fill(f.password.begin(), f.password.end(), '\0');

@@ -303,16 +303,14 @@ void CChangeOrderDlg::ConfirmAndSend() {
     unsigned char body[kBodySize];
     if (BuildChangeBody(f, m_screen.cancel, body) &&
         SendEncrypted(m_screen.cancel ? kTrCancel : kTrModify, body, kBodySize))
-      m_sent.Push(Sent{shownAccount, code, name, kindName, price, quantity});
+      m_sent.Push(LastSentSerial(), Sent{shownAccount, code, name, kindName, price, quantity});
     std::memset(body, 0, sizeof body);
   }
   if (!m_screen.cancel) SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
 }
 
 LRESULT CChangeOrderDlg::OnChangePacket(WPARAM wParam, LPARAM lParam) {
-  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-  return m_sent.Answer(packet && TrGetU16(packet + 4) == (m_screen.cancel ? kTrCancel : kTrModify),
-                       [&] { return OnVxPacket(wParam, lParam); });
+  return m_sent.Answer(Answering(), [&] { return OnVxPacket(wParam, lParam); });
 }
 
 void CChangeOrderDlg::OnReply(uint16_t code, const unsigned char* body, int len) {

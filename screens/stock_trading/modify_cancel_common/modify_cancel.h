@@ -87,7 +87,7 @@ class CChangeOrderDlg : public vxskel::CVXScreenDlg {
   int m_kind = 0;  // 0 part, 1 all that is left
   int m_type = 0;  // modify: 0 normal, 1 market, 2 conditional limit
   char m_cancelType = '1';
-  // Replies of the screen's transaction answer the requests sent, oldest first.
+  // A reply to a modify or cancel of this screen is described as that request was confirmed.
   afx_msg LRESULT OnChangePacket(WPARAM wParam, LPARAM lParam);
   int OnNewConnection() override { return m_sent.Drop(); }
   // Modifies or cancels sent and not yet answered, as they were confirmed: each result box

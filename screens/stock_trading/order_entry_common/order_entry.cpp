@@ -222,7 +222,7 @@ void COrderEntryDlg::ConfirmAndSend() {
     unsigned char body[kBodySize];
     if (BuildOrderBody(f, body)) {
       if (SendEncrypted(m_screen.trCode, body, kBodySize))
-        m_sent.Push(SentOrder{shownAccount, code, name, typeName, price, quantity});
+        m_sent.Push(LastSentSerial(), SentOrder{shownAccount, code, name, typeName, price, quantity});
     }
     std::memset(body, 0, sizeof body);
   }
@@ -231,15 +231,20 @@ void COrderEntryDlg::ConfirmAndSend() {
 }
 
 LRESULT COrderEntryDlg::OnOrderPacket(WPARAM wParam, LPARAM lParam) {
-  const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-  // Every reply of the order transaction answers the oldest open order: accepted, refused by
-  // the server or unreadable alike.
-  return m_sent.Answer(packet && TrGetU16(packet + 4) == m_screen.trCode, [&] { return OnVxPacket(wParam, lParam); });
+  // A reply of an order of this screen, accepted, refused by the server or unreadable alike, is
+  // described as that order was confirmed.
+  return m_sent.Answer(Answering(), [&] { return OnVxPacket(wParam, lParam); });
 }
 
 void COrderEntryDlg::OnBaseQuote(const unsigned char* body, int len) {
   // Only a whole record of the item on the screen offers its price for the order.
   if (m_screen.priceFromBase && len >= static_cast<int>(sizeof(BASE_DATA_4101))) FillPriceFromBase(body);
+}
+
+void COrderEntryDlg::OnItemLeft() {
+  // Until the new item's quote comes the price is none: an order confirmed meanwhile is refused
+  // for its empty price rather than priced at another item's quote.
+  if (m_screen.priceFromBase) SetDlgItemText(kPrice, u"");
 }
 
 void COrderEntryDlg::FillPriceFromBase(const unsigned char* body) {

@@ -116,6 +116,8 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   void OnQuery() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   void OnBaseQuote(const unsigned char* body, int len) override;
+  // The ECN screens' price is the quote of the item shown: it goes with the item.
+  void OnItemLeft() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -135,7 +137,7 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   // The current price of a base-quote reply, into the price edit.
   void FillPriceFromBase(const unsigned char* body);
 
-  // Replies of the screen's transaction are matched with the orders sent, in their order.
+  // A reply to an order of this screen is described as that order was confirmed.
   afx_msg LRESULT OnOrderPacket(WPARAM wParam, LPARAM lParam);
 
   const OrderScreen& m_screen;

@@ -284,6 +284,10 @@ void TradingServer::stopAccepting() {
 void TradingServer::stop() {
   stopTicker();
   if (!running_.exchange(false)) return;
+  {
+    std::lock_guard<std::mutex> lock(holdMu_);  // a held request lets go at once
+  }
+  holdCv_.notify_all();
   stopAccepting();
   for (int fd : holdFds_) ::close(fd);
   holdFds_.clear();
@@ -469,6 +473,11 @@ void TradingServer::handle(Connection& c, const uint8_t* p, size_t size) {
     runScenario(c, req);
     return;
   }
+  {
+    std::unique_lock<std::mutex> lock(holdMu_);
+    holdCv_.wait_for(lock, std::chrono::seconds(10),
+                     [&] { return std::find(held_.begin(), held_.end(), req.code) == held_.end() || !running_; });
+  }
   Fault fault;
   bool faulty = takeFault(req.code, fault);
   if (faulty && fault.kind == FaultKind::CloseNow) {
@@ -493,6 +502,19 @@ void TradingServer::handle(Connection& c, const uint8_t* p, size_t size) {
   rec.flush();
   if (!r.send) return;
   sendReply(c, req.code, r, faulty ? &fault : nullptr);
+}
+
+void TradingServer::holdReplies(uint16_t code) {
+  std::lock_guard<std::mutex> lock(holdMu_);
+  held_.push_back(code);
+}
+
+void TradingServer::releaseReplies(uint16_t code) {
+  {
+    std::lock_guard<std::mutex> lock(holdMu_);
+    held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
+  }
+  holdCv_.notify_all();
 }
 
 bool TradingServer::takeFault(uint16_t code, Fault& out) {

@@ -248,39 +248,38 @@ TEST_F(FutOptBookTest, OptionsBookTakesItsOwnPushesAndTheNearestFutures) {
   EXPECT_TRUE(Greys().empty());
 }
 
-// With pushes flowing, 조회 keeps the wait cursor until the screen's own replies have come: an
-// index, trade or book push in between is no reply. A book push of the item shown before, arriving
-// after the new item's book but before its base quote (which moves the registration), is not merged
-// into the new item's book.
+// With pushes flowing, a query (the finder's pick) keeps the wait cursor until the screen's own
+// replies have come: an index, trade or book push in between is no reply. A book push of the item
+// shown before, arriving after the new item's book but before its base quote (which moves the
+// registration), is not merged into the new item's book.
 TEST_F(FutOptBookTest, WaitCursorEndsWithTheRepliesAndTheNewBookTakesOnlyItsOwnPushes) {
   OpenLive("ZR5102", kNearest, 4);
   StoreFutOptItem(kJune);
-  Hold(5102);
-  Hold(5555);
-  ASSERT_TRUE(d->Tap(8110));
+  screentest::HeldReplies book(server, 5102), base(server, 5555);
+  d->Ui([&] { SendMessage(dlg, WM_VX_QUERY, 0, 0); });  // the book is asked first, then the quote
   EXPECT_TRUE(plat::win::WaitCursorShown());
   ASSERT_EQ(server.push(9210), 1);
   ASSERT_EQ(server.pushRaw(9321, BookPush("101C3000", "101C3")), 1);
   ASSERT_EQ(server.trade("101C3000", 18700, 1), 1);
-  Settled();
+  Delivered();
   EXPECT_TRUE(plat::win::WaitCursorShown());
 
   // The June book comes; the March book pushed now is the old item's.
   const std::string marchAsk = Grid(kBook)[4][2].text;
-  Deliver(5102);
+  book.Release();
   ASSERT_TRUE(WaitFor([&] { return Grid(kBook)[4][2].text != marchAsk; })) << marchAsk;
   EXPECT_FALSE(plat::win::WaitCursorShown());  // a reply ends it
   const auto june = Grid(kBook);
   Bytes march = BookPush("101C3000", "101C3");
   PutFloat2(march, 9, 18000);  // a best ask far from June's
   ASSERT_EQ(server.pushRaw(9321, march), 1);
-  Settled();
+  Delivered();
   EXPECT_EQ(Grid(kBook)[4][2].text, june[4][2].text);
   EXPECT_TRUE(Greys().empty());
 
   // Its base quote: June registered, its own pushes merged.
   size_t mark = server.logSize();
-  Deliver(5555);
+  base.Release();
   ASSERT_TRUE(WaitFor([&] { return Registrations(server, mark).size() >= 4; }));
   Bytes own = BookPush("101C6000", "101C6");
   PutFloat2(own, 9, 18815);

@@ -228,9 +228,6 @@ TEST_F(EcnPriceTest, TheWaitCursorShowsOnlyForTheActionsThatStartItAndEndsOnEver
   auto answer = [&](simsrv::Handler h) {
     for (uint16_t c : codes) server.setHandler(c, h ? h : builtIn.at(c));
   };
-  const simsrv::Handler silent = [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
-    r.send = false;
-  };
   const simsrv::Handler refused = [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     r.Error("알림", "조회할 자료가 없습니다.");
   };
@@ -244,16 +241,21 @@ TEST_F(EcnPriceTest, TheWaitCursorShowsOnlyForTheActionsThatStartItAndEndsOnEver
       Settled();
       ASSERT_FALSE(plat::win::WaitCursorShown());
     }
-    // Nothing answers: the cursor as the action has it, until the reply time-out.
-    answer(silent);
-    size_t mark = server.logSize();
-    c.act ? c.act() : ScreenHost::Open(c.screen);
-    ASSERT_TRUE(server.waitForRequest(0, 3000, nullptr, mark));
+    // Nothing answers: the cursor as the action has it, until the reply time-out. The replies
+    // are held at the server and come afterwards, late.
+    {
+      std::vector<std::unique_ptr<screentest::HeldReplies>> held;
+      for (uint16_t code : codes) held.push_back(std::make_unique<screentest::HeldReplies>(server, code));
+      baseCode = 0;  // a request is logged once answered
+      c.act ? c.act() : ScreenHost::Open(c.screen);
+      baseCode = c.first;
+      d->Settle();
+      EXPECT_EQ(plat::win::WaitCursorShown(), c.waits);
+      d->Advance(10000);
+      d->Settle();
+      EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the time-out";
+    }
     Settled();
-    EXPECT_EQ(plat::win::WaitCursorShown(), c.waits);
-    d->Advance(10000);
-    Settled();
-    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the time-out";
     if (!c.waits) continue;
     // The server refuses: its message, and the cursor gone with it.
     answer(refused);

@@ -191,36 +191,29 @@ TEST_F(ZR5002Test, AReplyNotMarkedZeroZeroIsTheServersMessage) {
 }
 
 // A query waits for both its replies, the base quote and the chart: the wait cursor shows until
-// the second has come, whichever comes first.
+// the second has come. The server answers in the order asked; holding either reply holds the
+// second.
 TEST_F(ZR5002Test, TheWaitCursorHoldsUntilBothRepliesHaveCome) {
   OpenChart();
-  const auto defaults = simsrv::DefaultHandlers();
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+  Settled();
+  std::vector<uint16_t> order;
+  for (const auto& e : server.requests(0, mark))
+    if (e.code == 4101 || e.code == 2510) order.push_back(e.code);
+  ASSERT_EQ(order.size(), 2u);
   for (uint16_t last : {uint16_t{4101}, uint16_t{2510}}) {
     SCOPED_TRACE(last);
     ASSERT_FALSE(plat::win::WaitCursorShown());
-    // The server keeps the reply that is to come last until the test sends it.
-    Bytes held;
-    std::mutex mu;
-    server.setHandler(
-        last, [&, answer = defaults.at(last)](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
-          answer(ctx, q, r);
-          r.send = false;
-          std::lock_guard<std::mutex> l(mu);
-          held = r.body;
-        });
-    size_t mark = server.logSize();
-    ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
-    ASSERT_TRUE(server.waitForRequest(last, 3000, nullptr, mark));
-    Settled();  // the other reply has come and been handled
-    EXPECT_TRUE(plat::win::WaitCursorShown()) << "after the first reply";
-    server.setHandler(last, defaults.at(last));
-    Bytes body;
     {
-      std::lock_guard<std::mutex> l(mu);
-      body = held;
+      screentest::HeldReplies held(server, last);
+      const size_t sent = server.packetsSent();
+      ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+      // The reply asked before the held one comes and is handled.
+      if (last == order[1]) ASSERT_TRUE(WaitFor([&] { return server.packetsSent() > sent; }));
+      Delivered();
+      EXPECT_TRUE(plat::win::WaitCursorShown()) << "while a reply is held";
     }
-    ASSERT_FALSE(body.empty());
-    ASSERT_EQ(server.pushRaw(last, body), 1);
     Settled();
     EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the second";
   }

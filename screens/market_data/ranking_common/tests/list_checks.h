@@ -27,45 +27,48 @@ inline void TapQueryFromItsButton(screentest::ScreenHost& host) {
 
 // The screen of `plugin` (its own request `code`) gives the item combo the focus after a packet
 // of any kind, and its wait cursor ends then too, but not on a push. 조회 is tapped each time with
-// the focus on its button: answered by nothing (an index push comes meanwhile), by the quote
-// only, by nothing but the server's message (its box answered), and by both replies.
+// the focus on its button: its replies held at the server (an index push comes meanwhile), the
+// first of them come alone, the server's message (its box answered), and both replies.
 inline void ExpectFocusOnTheItemComboAfterEachPacket(screentest::ScreenHost& host, const char16_t* plugin,
                                                      uint16_t code) {
   SCOPED_TRACE(screentest::Utf8(plugin));
   const auto builtIn = simsrv::DefaultHandlers();
-  auto answer = [&](uint16_t c, bool yes) {
-    if (yes)
-      host.server.setHandler(c, builtIn.at(c));
-    else
-      host.server.setHandler(c,
-                             [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
-  };
-  answer(code, true);
-  answer(4101, true);
+  host.server.setHandler(code, builtIn.at(code));
+  host.server.setHandler(4101, builtIn.at(4101));
   host.Open(std::u16string(plugin));
   host.Settled();
 
-  answer(code, false);
-  answer(4101, false);
-  TapQueryFromItsButton(host);
-  host.Settled();
-  EXPECT_TRUE(plat::win::WaitCursorShown()) << "while both replies are awaited";
-  Bytes push(1 + 61, 0);
-  push[0] = 1;
-  std::memcpy(&push[1], "005930", 6);
-  host.server.pushRaw(9110, push);
-  host.Settled();
-  EXPECT_TRUE(plat::win::WaitCursorShown()) << "after a push";
+  uint16_t second = 0;  // the reply that comes after the other
+  {
+    screentest::HeldReplies quote(host.server, 4101), list(host.server, code);
+    size_t mark = host.server.logSize();
+    TapQueryFromItsButton(host);
+    host.d->Settle();
+    EXPECT_TRUE(plat::win::WaitCursorShown()) << "while both replies are awaited";
+    Bytes push(1 + 61, 0);
+    push[0] = 1;
+    std::memcpy(&push[1], "005930", 6);
+    host.server.pushRaw(9110, push);
+    host.Delivered();
+    EXPECT_TRUE(plat::win::WaitCursorShown()) << "after a push";
+    quote.Release();
+    list.Release();
+    host.Settled();
+    for (const auto& e : host.server.requests(0, mark))
+      if (e.code == 4101 || e.code == code) second = e.code;
+  }
 
-  answer(4101, true);
-  size_t mark = host.server.logSize();
-  TapQueryFromItsButton(host);
-  ASSERT_TRUE(host.server.waitForRequest(code, 3000, nullptr, mark));
+  {
+    screentest::HeldReplies held(host.server, second);
+    const size_t sent = host.server.packetsSent();
+    TapQueryFromItsButton(host);
+    ASSERT_TRUE(host.WaitFor([&] { return host.server.packetsSent() > sent; }));
+    host.Delivered();
+    EXPECT_EQ(host.Focus(), IDC_ITEM_COMBO) << "after the first reply";
+    EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the first reply";
+  }
   host.Settled();
-  EXPECT_EQ(host.Focus(), IDC_ITEM_COMBO) << "after the quote";
-  EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the quote";
 
-  answer(4101, false);
   host.server.setHandler(code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     r.Error("조회오류", "조회할 자료가 없습니다.");
   });
@@ -75,8 +78,7 @@ inline void ExpectFocusOnTheItemComboAfterEachPacket(screentest::ScreenHost& hos
   EXPECT_EQ(host.Focus(), IDC_ITEM_COMBO) << "after the server's message";
   EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the server's message";
 
-  answer(code, true);
-  answer(4101, true);
+  host.server.setHandler(code, builtIn.at(code));
   TapQueryFromItsButton(host);
   host.Settled();
   EXPECT_EQ(host.Focus(), IDC_ITEM_COMBO) << "after both replies";

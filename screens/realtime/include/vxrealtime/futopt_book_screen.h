@@ -48,7 +48,7 @@ class CFutOptBookDlg : public vxskel::CFutOptScreenDlg {
   void RequestScreen() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   void OnFutOptReply(uint16_t code, const unsigned char* body, int len) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   const char* NearestFutures() const { return m_nearest; }
   // The item code of the last book request, as sent (empty before the first).

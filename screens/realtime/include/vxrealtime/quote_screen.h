@@ -43,7 +43,7 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   ~CQuoteScreenDlg() override;
 
   void OnQuery() override { QueryAll(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
 

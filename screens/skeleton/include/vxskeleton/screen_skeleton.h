@@ -23,6 +23,7 @@
 
 #include "plat/afx.h"
 #include "plat/winsock.h"
+#include "vxbase/asked_requests.h"
 #include "vxbase/ee_encrypt.h"
 #include "vxbase/messages.h"
 #include "vxbase/vx_dlg.h"
@@ -152,6 +153,9 @@ inline bool IsNextFlag(unsigned char flag) { return flag == 'Y' || flag == 'N'; 
 // have carried it out. Null for the other transactions.
 const WCHAR* OutcomeUnknownText(uint16_t code);
 
+// True for a request the server answers (a registration of pushes and the keep-alive get no reply).
+bool ExpectsReply(uint16_t code);
+
 // ---- The screen dialog -----------------------------------------------------------------------
 
 class CVXScreenDlg : public CVXDlg {
@@ -175,12 +179,22 @@ class CVXScreenDlg : public CVXDlg {
   // A base quote 4101 that was shown whole and answers the request for the screen's current item:
   // what a screen takes from it besides the strip and the name.
   virtual void OnBaseQuote(const unsigned char* body, int len) { (void)body, (void)len; }
+  // The item on the screen changed while a name (and on some screens a price) of the item before
+  // was shown: what besides the names the screen empties until the new item's quote comes.
+  virtual void OnItemLeft() {}
   // True while further replies of one query are awaited: a reply of the screen's (read in place)
   // then leaves the wait cursor and its time-out running.
   virtual bool RepliesAwaited() const { return false; }
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Every message passes here first: a reply (WM_VX_PACKET) goes on to the screen only when it
+  // answers a request of this screen; then ScreenProc.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) final;
+  // What a screen overrides in place of WindowProc.
+  virtual LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CVXDlg::WindowProc(message, wParam, lParam);
+  }
   // Escape: nothing (a screen is not a box to be dismissed).
   void OnCancel() override;
 
@@ -213,8 +227,15 @@ class CVXScreenDlg : public CVXDlg {
   virtual void RequestItemBase() { RequestStockBase(); }
   // Sends a whole packet on the plug-in's socket. Before the host has sent WM_VX_QUERY the
   // packet is held and goes out right after the query, so that its reply reaches this screen.
-  // FALSE when the send failed (the owner has then been told).
+  // FALSE when the send failed (the owner has then been told). A request that the server answers
+  // is recorded as this screen's (CAskedRequests), keyed by the first bytes of its plain body.
   BOOL SendPacket(const unsigned char* packet, int length);
+  // The serial of the last request sent (0: none, or it was held or failed); what a screen keeps
+  // beside a request to know its reply again (SentRequests).
+  uint32_t LastSentSerial() const { return m_lastSerial; }
+  // While a reply is handled: the request of this screen it answers (its transaction, its key, the
+  // tag noted with it). Null outside a reply and for a push.
+  const AskedRequest* Answering() const { return m_answering.serial ? &m_answering : nullptr; }
   // Writes the plain header of `code` ('4' at byte 6, the rest zero) in front of the body that
   // `packet` holds from byte 15 and sends the `length` bytes.
   BOOL SendPlainRequest(uint16_t code, unsigned char* packet, int length);
@@ -240,6 +261,10 @@ class CVXScreenDlg : public CVXDlg {
   // that pair replies with their requests forget those requests here; returns how many of them
   // were orders, whose outcome the user is then told to look up.
   virtual int OnNewConnection() { return 0; }
+  // A reply that answers no request of this screen (one of the screen before, or one nobody
+  // asked for): not shown as the screen's own. An order's or a transfer's result is told as what
+  // it is, with where to look it up; anything else is dropped.
+  virtual void OnUnaskedReply(const unsigned char* packet, CAskedRequests::Whose whose);
 
   // The objects the host lends.
   EE_Encrypt* m_pEncrypt = nullptr;
@@ -257,6 +282,9 @@ class CVXScreenDlg : public CVXDlg {
   afx_msg LRESULT OnVxCodesReady(WPARAM, LPARAM);
   // Tells the user once that `wParam` orders sent on a lost connection have no known outcome.
   afx_msg LRESULT OnOrdersLost(WPARAM, LPARAM);
+  // Tells the user once that `wParam` orders and `lParam` transfers will not be answered: a
+  // reply to a request sent after them came first.
+  afx_msg LRESULT OnOutcomesGivenUp(WPARAM, LPARAM);
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT id);
@@ -276,42 +304,45 @@ class CVXScreenDlg : public CVXDlg {
   void ShowItemName(const unsigned char* body, int len);
   void BoxCp949(const char* text, const char* caption, UINT type);
 
-  // The base quotes asked for on the current connection and not yet answered, oldest first: the
-  // item each asked for. The reply names no item; replies come in the order of the requests.
-  struct AskedBase {
-    char code[6];
-  };
-  static constexpr int kBaseAskedMax = 8;
-  AskedBase m_baseAsked[kBaseAskedMax] = {};
-  int m_baseAskedCount = 0;
   // True on the screens whose item code is typed into edit 9909 and confirmed with its name.
   bool NameFollowsCode() const { return m_config.chain == ItemChain::Edit || m_config.chain == ItemChain::EcnDirect; }
-  void NoteBaseAsked(const unsigned char* packet, int length);
-  // Takes the oldest base quote asked for; true when it was asked for the current item (always
-  // true on screens whose name does not follow a typed code).
-  bool BaseAnswersItem();
+  // True while the reply handled answers a base quote asked for the item the screen shows now.
+  bool QuoteForItem() const;
+  // The item whose name (and price) the screen shows: the request field of the quote shown last;
+  // emptied when the item changes, so that no name is shown beside another item's code.
+  char m_nameFor[6] = {};
 
-  // Requests sent with SendForAccount and not yet answered, oldest first.
+  // What the tag of a request says.
+  static constexpr uint32_t kTagForAccount = 1u << 28;  // sent with SendForAccount; low bits: the account epoch
+  static constexpr uint32_t kTagOrder = 1u << 29;       // an order: its outcome must reach the user
+  static constexpr uint32_t kTagTransfer = 1u << 30;    // a transfer: likewise
+  static constexpr uint32_t kTagEpochMask = kTagForAccount - 1;
+  // Sends and records a request with its key and tag (the body's own bytes before ciphering).
+  BOOL SendNoted(const unsigned char* packet, int length, const unsigned char* key, int keyLen, uint32_t tag);
+  // A reply to a request sent with SendForAccount: whether it was made for the account chosen now.
   enum class Tie { Untied, Current, Stale };
-  Tie TakeTie(uint16_t code);
-  struct TiedRequest {
-    uint16_t code;
-    uint32_t accountEpoch;
-  };
+  Tie AnsweringTie() const;
   // Posted to the screen itself: the box about lost orders comes after the host's hand-over
   // has returned, so that the host never waits on the user.
   static constexpr UINT kOrdersLostMessage = WM_APP + 0x100;
-  static constexpr int kTiedMax = 16;
-  TiedRequest m_tied[kTiedMax] = {};
-  int m_tiedCount = 0;
-  uint16_t m_tiedCodes[8] = {};  // the codes ever sent with SendForAccount
-  int m_tiedCodeCount = 0;
+  static constexpr UINT kOutcomesGivenUpMessage = WM_APP + 0x101;
   uint32_t m_accountEpoch = 0;  // counts changes of the chosen account
+  const uint32_t m_asker;       // this screen, in the record of requests
+  uint32_t m_lastSerial = 0;
+  uint32_t m_sendTag = 0;    // the tag SendEncrypted gives the request it sends
+  AskedRequest m_answering;  // the request the reply being handled answers
 
   const ScreenConfig& m_config;
   unsigned char m_recv[8192];  // decoded replies; no allocation per packet
-  static constexpr int kHeldBytes = 4096;
-  unsigned char m_held[kHeldBytes];  // requests made before the host's query
+  // Requests made before the host's query, each behind its key and tag.
+  struct HeldNote {
+    uint32_t tag;
+    int keyLen;
+    unsigned char key[CAskedRequests::kKeyBytes];
+    int length;
+  };
+  static constexpr int kHeldBytes = 8192;
+  unsigned char m_held[kHeldBytes];
   int m_heldCount = 0;
   int m_heldBytes = 0;
   bool m_queried = false;

@@ -1,19 +1,25 @@
 // Requests sent and not yet answered, oldest first, each with what its reply's box describes: the
-// order as it was confirmed, whatever the screen's boxes hold when the reply comes. Every reply of
-// the request's transaction answers the oldest one (accepted, refused by the server or unreadable
-// alike). Nothing bounds how many wait: each was confirmed by the user in a box of its own.
+// order as it was confirmed, whatever the screen's boxes hold when the reply comes. A reply is
+// matched by the request it answers (CVXScreenDlg::Answering(), accepted, refused by the server or
+// unreadable alike), never by counting: requests sent before it that are still waiting will never
+// be answered and are forgotten. Nothing bounds how many wait: each was confirmed by the user in a
+// box of its own.
 //
 //   vxskel::SentRequests<SentOrder> m_sent;
-//   if (SendEncrypted(...)) m_sent.Push(order);
+//   if (SendEncrypted(...)) m_sent.Push(LastSentSerial(), order);
 //   LRESULT OnPacket(WPARAM w, LPARAM l) {
-//       return m_sent.Answer(TrGetU16(packet + 4) == kCode, [&] { return OnVxPacket(w, l); });
+//       return m_sent.Answer(Answering(), [&] { return OnVxPacket(w, l); });
 //   }
 //   const SentOrder* o = m_sent.Current();   // inside the reply's handling; null: none sent
 //   int OnNewConnection() override { return m_sent.Drop(); }   // a new connection answers none of them
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
+
+#include "vxbase/asked_requests.h"
 
 namespace vxskel {
 
@@ -21,15 +27,21 @@ template <typename T>
 class SentRequests {
  public:
   int Count() const { return static_cast<int>(waiting_.size()); }
-  // Adds a request that went out.
-  void Push(const T& sent) { waiting_.push_back(sent); }
-  // Handles a packet: when it is a reply of the requests' transaction (`ours`), the oldest
-  // request is its own while `handle` runs (Current()).
+  // Adds a request that went out as request `serial` (0: it was not recorded, and no reply will
+  // be matched with it).
+  void Push(uint32_t serial, const T& sent) {
+    if (serial) waiting_.emplace_back(serial, sent);
+  }
+  // Handles a packet: when it answers one of these requests (`answering`, null for none), that
+  // request is Current() while `handle` runs.
   template <typename F>
-  auto Answer(bool ours, F&& handle) {
-    if (ours && !waiting_.empty()) {
-      current_ = waiting_.front();
-      waiting_.pop_front();
+  auto Answer(const AskedRequest* answering, F&& handle) {
+    if (answering) {
+      while (!waiting_.empty() && waiting_.front().first < answering->serial) waiting_.pop_front();
+      if (!waiting_.empty() && waiting_.front().first == answering->serial) {
+        current_ = std::move(waiting_.front().second);
+        waiting_.pop_front();
+      }
     }
     auto result = handle();
     current_.reset();
@@ -45,7 +57,7 @@ class SentRequests {
   }
 
  private:
-  std::deque<T> waiting_;
+  std::deque<std::pair<uint32_t, T>> waiting_;
   std::optional<T> current_;
 };
 

@@ -281,9 +281,9 @@ TEST_P(EcnOrderTest, TheEcnFinderPickIsTheItemOrdered) {
   }
 }
 
-// Between a code change and the new item's quote the confirmation names no item and the price
-// is not the new item's; a quote asked for an item left meanwhile fills nothing; the new item's
-// own quote brings its name and price.
+// Between a code change and the new item's quote the screen shows neither the name nor the price
+// of the item before, so an order is refused for its empty price; a quote asked for an item left
+// meanwhile fills nothing; the new item's own quote brings its name and price.
 TEST_P(EcnOrderTest, TheConfirmationNamesOnlyTheItemOfItsCode) {
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
   auto gate = std::make_shared<std::atomic<bool>>(false);
@@ -296,24 +296,23 @@ TEST_P(EcnOrderTest, TheConfirmationNamesOnlyTheItemOfItsCode) {
   SetText(kCode, "00660");  // its quote waits at the server
   EXPECT_EQ(Text(kName), "");
   SetText(kCode, "35720");  // and this one behind it
+  EXPECT_EQ(Text(kPrice), "");
   SetText(kQuantity, "5");
   ASSERT_TRUE(d->Tap(kConfirm));
-  std::string box = TakeBox(IDCANCEL);
-  EXPECT_NE(box.find("종목코드: 35720\n종 목  명: \n"), std::string::npos) << box;
+  ExpectBox("주문가격을 입력하세요");
   gate->store(true);
   Settled();
   EXPECT_EQ(Text(kName), "카카오");
   EXPECT_EQ(Text(kPrice), ShownPrice("035720"));
   ASSERT_TRUE(d->Tap(kConfirm));
-  box = TakeBox(IDCANCEL);
+  std::string box = TakeBox(IDCANCEL);
   EXPECT_NE(box.find("종목코드: 35720\n종 목  명: 카카오\n"), std::string::npos) << box;
 }
 
-// A base quote shorter than its record is reported and fills nothing: not the price edit, not
-// the name, not the strip.
+// A base quote shorter than its record is reported and fills nothing: not the price edit (the
+// item before took its price along), not the name, not the strip.
 TEST_P(EcnOrderTest, AShortBaseQuoteFillsNothing) {
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
-  const std::string price = Text(kPrice);
   server.setHandler(4101, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     // The name and a price of 12,345 at byte 12: the first 16 bytes of the 45 a quote holds.
     r.body.assign(16, 0);
@@ -323,7 +322,7 @@ TEST_P(EcnOrderTest, AShortBaseQuoteFillsNothing) {
   SetText(kCode, "35720");
   ExpectBox("ERROR : 수신 데이터 길이 오류 (4101)");
   Settled();
-  EXPECT_EQ(Text(kPrice), price);
+  EXPECT_EQ(Text(kPrice), "");
   EXPECT_EQ(Text(kName), "");
   EXPECT_EQ(Text(9903), "");
   // 조회 asks again; a whole quote fills the form.

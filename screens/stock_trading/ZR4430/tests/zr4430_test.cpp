@@ -85,16 +85,23 @@ class ZR4430Test : public transfertest::TransferScreenTest {
   size_t Transfers(const std::string& account) {
     return server.withMarket([&](simsrv::Market& m) { return m.FindAccount(account)->transfers.size(); });
   }
-  // Hands the screen a plain reply, as the receive thread does.
-  void Inject(uint16_t code, const Bytes& body) {
-    Bytes packet(15 + body.size(), 0);
-    TrPutU32(packet.data(), static_cast<uint32_t>(packet.size()));
-    TrPutU16(packet.data() + 4, code);
-    packet[6] = '4';
-    packet[11] = packet[12] = '0';
-    std::copy(body.begin(), body.end(), packet.begin() + 15);
-    d->Ui([&] { SendMessage(dlg, WM_VX_PACKET, reinterpret_cast<WPARAM>(packet.data()), 0); });
-    d->Settle();
+  // "조회" with the password typed, the server answering the receiver list 2420 and the amount
+  // 2421 with the bodies given (null: that answer never comes); the built-in answers afterwards.
+  void Query(const Bytes* list, const Bytes* amount) {
+    const auto builtIn = simsrv::DefaultHandlers();
+    for (auto [code, body] : {std::pair{uint16_t{2420}, list}, std::pair{uint16_t{2421}, amount}}) {
+      if (body)
+        server.setHandler(
+            code, [b = *body](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.body = b; });
+      else
+        server.setFault({simsrv::FaultKind::NoReply, code, 0, 1});
+    }
+    TypeInto(kPassword, "0000");
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Tap(kBtnQuery));
+    ASSERT_TRUE(server.waitForRequest(2421, 3000, nullptr, mark));
+    Settled();
+    for (uint16_t code : {uint16_t{2420}, uint16_t{2421}}) server.setHandler(code, builtIn.at(code));
   }
   static Bytes ReceiverList(int countByte, int records) {
     Bytes b(11 + 36 * static_cast<size_t>(records), 0);
@@ -175,39 +182,27 @@ TEST_F(ZR4430Test, TransferScreensLeaveTheOrderScreensAccountMemoAlone) {
   EXPECT_EQ(Text(1006), "12345678 - 02");
 }
 
-// The two answers may come in either order; each fills its own field.
-TEST_F(ZR4430Test, ReceiversAndAmountInEitherOrder) {
+// Each answer fills its own field, also when the other never comes.
+TEST_F(ZR4430Test, ReceiversAndAmountEachFillTheirOwnField) {
   Open();
   Bytes amount(6, 0);
   transfertest::PutNet(amount.data(), 3, 2500000000LL);  // beyond 32 bits
+  const Bytes list = ReceiverList(2, 2);
   const struct {
     const char* name;
-    bool listFirst;
-  } cases[] = {{"list first", true}, {"amount first", false}};
+    bool list, amount;
+  } cases[] = {{"both", true, true}, {"the list alone", true, false}, {"the amount alone", false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server.setFault({simsrv::FaultKind::NoReply, 2420, 0, 1});
-    server.setFault({simsrv::FaultKind::NoReply, 2421, 0, 1});
     d->Ui([&] {
       SetDlgItemText(dlg, kWithdrawable, u"");
       SendMessage(GetDlgItem(dlg, kBank), CB_RESETCONTENT, 0, 0);
+      SetDlgItemText(dlg, kBankAccount, u"");
     });
-    TypeInto(kPassword, "0000");
-    size_t mark = server.logSize();
-    ASSERT_TRUE(d->Tap(kBtnQuery));
-    ASSERT_TRUE(server.waitForRequest(2421, 3000, nullptr, mark));
-    if (c.listFirst) {
-      Inject(2420, ReceiverList(2, 2));
-      EXPECT_EQ(Text(kWithdrawable), "");
-      Inject(2421, amount);
-    } else {
-      Inject(2421, amount);
-      EXPECT_EQ(Text(kBank), "");
-      Inject(2420, ReceiverList(2, 2));
-    }
-    EXPECT_EQ(Text(kWithdrawable), "2,500,000,000");
-    EXPECT_EQ(Text(kBank), "Bank0");
-    EXPECT_EQ(Text(kBankAccount), "90000");
+    Query(c.list ? &list : nullptr, c.amount ? &amount : nullptr);
+    EXPECT_EQ(Text(kWithdrawable), c.amount ? "2,500,000,000" : "");
+    EXPECT_EQ(Text(kBank), c.list ? "Bank0" : "");
+    EXPECT_EQ(Text(kBankAccount), c.list ? "90000" : "");
   }
 }
 
@@ -223,11 +218,13 @@ TEST_F(ZR4430Test, ReceiverCountIsLimitedToTheReply) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.countByte << " of " << c.records);
-    Inject(2420, ReceiverList(c.countByte, c.records));
+    const Bytes list = ReceiverList(c.countByte, c.records);
+    Query(&list, nullptr);
     EXPECT_EQ(count(), c.shown);
     EXPECT_EQ(Text(kBankAccount), c.shown ? "90000" : "");
   }
-  Inject(2420, ReceiverList(2, 2));
+  const Bytes two = ReceiverList(2, 2);
+  Query(&two, nullptr);
   server.setHandler(
       2420, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.body = ReceiverList(-1, 2); });
   TypeInto(kPassword, "0000");
@@ -467,12 +464,8 @@ TEST_F(ZR4430Test, BadInputsAreRefusedBeforeTheInquiry) {
     EXPECT_TRUE(NoneSince(2422, mark));
   }
   // No receivers at all: there is no bank to send to.
-  server.setFault({simsrv::FaultKind::NoReply, 2420, 0, 1});
-  TypeInto(kPassword, "0000");
-  size_t asked = server.logSize();
-  ASSERT_TRUE(d->Tap(kBtnQuery));
-  ASSERT_TRUE(server.waitForRequest(2421, 3000, nullptr, asked));
-  Inject(2420, ReceiverList(0, 0));
+  const Bytes none = ReceiverList(0, 0);
+  Query(&none, nullptr);
   TypeInto(kAmount, "1000");
   size_t mark = server.logSize();
   ASSERT_TRUE(d->Tap(kBtnInquiry));

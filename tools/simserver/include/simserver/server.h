@@ -204,6 +204,11 @@ class TradingServer {
   // --- faults
   void setFault(const Fault& fault);
   void clearFaults();
+  // A slow line: a request of `code` is not handled (nor anything after it on its connection,
+  // which the server answers in order) until releaseReplies(code), or 10 s at the most. The
+  // market is not held meanwhile: pushes and trades go on.
+  void holdReplies(uint16_t code);
+  void releaseReplies(uint16_t code);
 
   // --- pushes: records built from the model for the given codes (all registered codes when
   // `codes` is empty), sent to every connection registered for the type and at least one code.
@@ -313,6 +318,10 @@ class TradingServer {
 
   std::mutex faultMu_;
   std::vector<Fault> faults_;
+
+  std::mutex holdMu_;
+  std::condition_variable holdCv_;
+  std::vector<uint16_t> held_;
 
   std::atomic<size_t> packetsSent_{0};
 
