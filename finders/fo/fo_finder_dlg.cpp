@@ -1,6 +1,5 @@
 #include "finders/fo_finder_dlg.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "vxbase/prop_ce.h"
@@ -114,8 +113,7 @@ BOOL CFOFinderDlg::OnInitDialog() {
 void CFOFinderDlg::FillFuturesGrid() {
   if (!m_futGrid) return;
   m_futGrid->remove_all_row();
-  size_t rows = std::max(m_futures.plain.size(), m_futures.spread.size());
-  for (size_t r = 0; r < rows; ++r) {
+  for (size_t r = 0; r < static_cast<size_t>(kFoFuturesRows); ++r) {
     V_Grid_Cell* cells = m_futGrid->add_row();
     if (!cells) break;
     if (r < m_futures.plain.size()) cells[0].set_text(Wide(m_futures.plain[r].name), 0);
@@ -180,7 +178,8 @@ bool CFOFinderDlg::TakeCell(V_Grid* grid) {
   }
   if (grid == m_futGrid.get()) {
     const std::vector<FuturesItem>& list = column == 0 ? m_futures.plain : m_futures.spread;
-    if (column > 1 || r >= list.size()) return false;
+    // A cell without an item (its list is shorter) picks nothing: no empty code goes as a pick.
+    if (column > 1 || r >= list.size() || r >= static_cast<size_t>(kFoFuturesRows)) return false;
     const FuturesItem& item = list[r];
     m_pickKind = 1;
     m_pickCode = Wide(FuturesPickCode(item));
@@ -197,7 +196,10 @@ LRESULT CFOFinderDlg::OnGridNotify(WPARAM code, LPARAM lParam) {
   if (code == VGRID_NOTIFY_DOWN) {
     TakeCell(grid);
   } else if (code == VGRID_NOTIFY_DBLCLK) {
-    if (TakeCell(grid)) OnOK();
+    // Anywhere in either grid: a cell without an item (the strike column, an empty futures
+    // cell) confirms the pick made before it, as "선택" does.
+    TakeCell(grid);
+    OnOK();
   }
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "devicedata/sample_device.h"
@@ -417,6 +419,82 @@ TEST_F(FinderTest, FuturesPickAndEmptyCells) {
   ASSERT_TRUE(d->TapCell(1101, 2, 1));
   ASSERT_TRUE(d->Tap(IDOK));
   EXPECT_EQ(Text(kFoShown), "F 401C3CCS 스프레드 0703-0712");
+}
+
+// A double tap anywhere in either grid confirms. On a cell without an item (the strike column,
+// a futures cell past its list) it picks nothing itself: what goes is the pick made before, as
+// with "선택", and without one the finder says so and writes nothing.
+TEST_F(FinderTest, ADoubleTapWithoutAnItemConfirmsThePickMadeBefore) {
+  OpenScreen();
+  auto origin = [&](const char* grid) {
+    std::string line = TreeOf(grid).front();
+    int l = 0, t = 0;
+    EXPECT_EQ(std::sscanf(line.substr(line.find("rect=")).c_str(), "rect=%d,%d", &l, &t), 2);
+    return std::pair<int, int>(l, t);
+  };
+  // Nothing picked yet: the strike column of row 2.
+  ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
+  auto [l, t] = origin("1102");
+  ASSERT_TRUE(d->DoubleTapAt(l + 100, t + 17 + 2 * 17 + 8));
+  plat::win::MessageBoxInfo box;
+  ASSERT_TRUE(d->PendingBox(&box));
+  EXPECT_EQ(Utf8(box.text), "선택한 종목이 없습니다.");
+  ASSERT_TRUE(d->Answer(IDOK));
+  EXPECT_FALSE(Exists("1102"));
+  EXPECT_EQ(Registry(u"FOSet_Flag"), "(none)");
+  EXPECT_EQ(Text(kQueries), "1");
+
+  // A put picked in row 1, then the strike of row 3 double-tapped: the put goes.
+  ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
+  ASSERT_TRUE(d->TapCell(1102, 1, 2));
+  std::tie(l, t) = origin("1102");
+  ASSERT_TRUE(d->DoubleTapAt(l + 100, t + 17 + 3 * 17 + 8));
+  EXPECT_FALSE(Exists("1102"));
+  EXPECT_EQ(Text(kFoShown), "O 301C3162 풋 0703 162.5");
+
+  // A futures item picked, then the empty last spread cell double-tapped: the futures item goes.
+  ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
+  ASSERT_TRUE(d->TapCell(1101, 0, 0));
+  std::tie(l, t) = origin("1101");
+  ASSERT_TRUE(d->DoubleTapAt(l + 150, t + 17 + 3 * 17 + 8));
+  EXPECT_FALSE(Exists("1101"));
+  EXPECT_EQ(Registry(u"FOSet_Flag"), "1");
+  EXPECT_EQ(Text(kFoShown), "F 101C3 KP200 선물 0703");
+}
+
+// The futures grid has four rows, whatever the file holds: a short list leaves its cells blank
+// (and they pick nothing), items past the fourth are not offered.
+TEST_F(FinderTest, TheFuturesGridHasFourRows) {
+  struct Case {
+    const char* name;
+    std::u16string file;
+    std::vector<std::vector<std::string>> rows;
+  } cases[] = {
+      {"one of each",
+       u"101C3000 1 200703 KP200 선물 0703\r\n401C3C6S 4 200703 스프레드 0703-0706\r\n",
+       {{"KP200 선물 0703", "스프레드 0703-0706"}, {"", ""}, {"", ""}, {"", ""}}},
+      {"six plain items",
+       u"101C3000 1 200703 F1\r\n101C6000 1 200706 F2\r\n101C9000 1 200709 F3\r\n"
+       u"101CC000 1 200712 F4\r\n101D3000 1 200803 F5\r\n101D6000 1 200806 F6\r\n",
+       {{"F1", ""}, {"F2", ""}, {"F3", ""}, {"F4", ""}}},
+  };
+  OpenScreen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDevice("Program Files/Quorvan/Code/futures_code.dat", c.file);
+    ASSERT_TRUE(d->Tap(IDC_BTN_FO_FINDER2));
+    EXPECT_EQ(GridRows(1101), c.rows);
+    ASSERT_TRUE(d->TapCell(1101, 3, 0));  // the fourth plain item, or a blank cell
+    ASSERT_TRUE(d->Tap(IDOK));
+    if (c.rows[3][0].empty()) {
+      ASSERT_TRUE(d->PendingBox());
+      ASSERT_TRUE(d->Answer(IDOK));
+      EXPECT_EQ(Registry(u"FOSet_Flag"), "(none)");
+    } else {
+      EXPECT_EQ(Registry(u"FItemName"), c.rows[3][0]);
+    }
+    EXPECT_FALSE(Exists("1101"));
+  }
 }
 
 TEST_F(FinderTest, ConfirmingWithoutAPickWritesNothing) {

@@ -220,7 +220,7 @@ void CVXLoginDlg::OnLogin() {
   }
   if (password.IsEmpty()) {
     Box(u"비밀번호를 입력하세요");
-    EnableButtons(TRUE);
+    EnableButtons(TRUE);  // as for an empty id: left disabled, the login could not be tried again
     if (CWnd* w = GetDlgItem(IDC_LOGIN_PASSWORD)) w->SetFocus();
     return;
   }
@@ -479,6 +479,7 @@ void CVXLoginDlg::CloseAlert() {
   delete alert;
 }
 
+// After every failure, not only a server's or a decipher's: a new login would send the '*'s.
 void CVXLoginDlg::RestoreId() {
   if (!m_idMasked) return;
   m_idMasked = false;

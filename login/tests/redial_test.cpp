@@ -29,6 +29,7 @@ using namespace vxlogin;
 namespace {
 
 constexpr UINT kQueryButton = 8110;  // the start screen's "조회"
+constexpr UINT kReplyShown = 1030;   // the start screen's last reply: code, length, body
 
 std::mutex g_lock;
 std::vector<std::string> g_launcher;
@@ -206,8 +207,12 @@ TEST_F(RedialTest, ADropBeforeTheLoginIsDoneHandsTheNewConnectionToTheLogin) {
   CPropCE reg;
   ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_STOCK, TRUE));
   EXPECT_EQ(reg.GetLongValue(u"Account Count"), 4);
-  // The start screen asks on the connection the login ran on.
+  // The start screen asks on the connection the login ran on. Its request may still be on its way
+  // when the screen is current: the screen showing the reply tells that it went and came back.
+  ASSERT_TRUE(WaitFor([&] { return Utf8(d->Text(kReplyShown)) == "4998 2 ok"; })) << Utf8(d->Text(kReplyShown));
   EXPECT_EQ(On(2, 4998).size(), 1u);
+  EXPECT_TRUE(On(1, 4998).empty());
+  d->Settle();
   EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
 }
 

@@ -466,7 +466,8 @@ TEST_F(DialTest, AnExistingConnectionIsUsedWithoutDialling) {
     const char* versionConnect;
   } cases[] = {
       {u"modem", "127.0.0.2", "VERSION_CONNECT 1 0"},
-      {u"direct", "127.0.0.1", "VERSION_CONNECT 0 1"},
+      // The Internet server; the carrier number stays that of the connect before ("SKT").
+      {u"direct", "127.0.0.1", "VERSION_CONNECT 1 1"},
   };
   StartFrame();
   for (const auto& c : cases) {

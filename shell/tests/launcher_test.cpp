@@ -110,8 +110,13 @@ TEST_F(LauncherTest, StartsTheUpdaterAndTheMainProgramWhichOpensTheLogin) {
   EXPECT_NE(SharedTable::Peer(t->launcher_hwnd), 0u);
   EXPECT_NE(GetFileAttributes(u"QV_COMMON_MEMORY_MAP"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(WaitForSingleObject(launcher, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  // The updater is started first, then the main program.
-  std::string log = ReadHostFile(HostFile(root, "larkspin.txt"));
+  // The updater is started first, then the main program. The launcher notes a start once the
+  // process is made, which may be after that program is already up.
+  std::string log;
+  EXPECT_TRUE(WaitReal([&] {
+    log = ReadHostFile(HostFile(root, "larkspin.txt"));
+    return log.find("started \\Program Files\\Quorvan\\Bin\\VXMain.exe") != std::string::npos;
+  }));
   size_t updaterAt = log.find("started \\Program Files\\Quorvan\\Bin\\ZRUpdate.exe");
   size_t mainAt = log.find("started \\Program Files\\Quorvan\\Bin\\VXMain.exe");
   ASSERT_NE(updaterAt, std::string::npos) << log;

@@ -97,9 +97,11 @@ TEST_F(ScreenHostTest, RefusedRequestsLeaveTheCurrentScreen) {
       EXPECT_FALSE(Loaded(c.module));
     }
   }
-  // Only the screen that opened stays in the history.
+  // An id the menu names enters the history before its plug-in is loaded, so also when it does
+  // not open; an unknown id and the current screen do not.
   Send(WM_VX_EXIT_APP, 0, 1);
-  EXPECT_EQ(ReadHostFile(HostFile(root, "Program Files/Quorvan/Bin/qv_his_menu.txt")), "90101$Login$ \n");
+  EXPECT_EQ(ReadHostFile(HostFile(root, "Program Files/Quorvan/Bin/qv_his_menu.txt")),
+            "90101$Login$ \n91004$Missing$ \n91002$NoMain$ \n91003$NoEnd$ \n");
 }
 
 TEST_F(ScreenHostTest, TheStartScreenReReadsTheMenuFile) {

@@ -26,6 +26,9 @@ constexpr int kFoMonthButtons = 6;
 constexpr int kFoMonthButtonIds[kFoMonthButtons] = {1003, 1013, 1014, 1015, 1016, 1017};
 // The buttons shown at start (the first four); the last two select months 4 and 5 when tapped.
 constexpr int kFoShownMonthButtons = 4;
+// Rows of the futures grid: row i holds plain item i and spread item i, blank where a list is
+// shorter; items past the fourth are not offered.
+constexpr int kFoFuturesRows = 4;
 
 class CFOFinderDlg : public CDialog {
  public:

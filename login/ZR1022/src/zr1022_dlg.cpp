@@ -13,6 +13,7 @@ constexpr DWORD kPush = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr int kNoId = 0xFFFF;
 
+// Text labels stand where the handheld had four bitmap statics, whose pictures this system lacks.
 const plat::DialogItemTemplate kItems[] = {
     {u"STATIC", kNoId, u"접속 방법", WS_VISIBLE | SS_LEFT, 0, 10, 20, 100, 18},
     {u"BUTTON", IDC_ZR1022_DIRECT, u"무선랜 또는 인터넷 접속", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,

@@ -358,6 +358,7 @@ bool CVXSocketThread::Connect() {
   return true;
 }
 
+// Reported whether a screen is registered or not: without the report the frame never tries again.
 void CVXSocketThread::PostSetupFailure(int code) {
   const HWND frame = m_hWndMain.load();
   if (frame && Kept()) PostMessage(frame, WM_VX_SOCKET_STATUS, static_cast<WPARAM>(code), 1);

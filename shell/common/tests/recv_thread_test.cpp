@@ -668,9 +668,9 @@ TEST_F(RecvTest, AThreadLetGoInsideASendLeavesAtTheNextPushWithoutABox) {
   bool inSend = false;
   OnPacket() = [&](const Event&) {
     inSend = InSendMessage() != FALSE;
+    thread_->SetThreadContinue(0);
     thread_->SetHwnd(0);
     thread_->SetMainHwnd(0);
-    thread_->SetThreadContinue(0);
   };
   peer_->Send(MakePacket(20, 4, 4101, 1));
   ASSERT_TRUE(WaitPackets(1));

@@ -221,6 +221,7 @@ int CLauncherFrame::ReplaceCoreFiles() {
     CString source = name;               // the root folder, where the updater left it
     CString target = m_setupExe + name;  // the program folder
     if (!Exists(source)) continue;
+    // Set aside, not deleted, and put back when the move fails: the folder never loses the file.
     CString backup = target + CString(u".old");
     DeleteFile(backup);
     bool hadOld = Exists(target);

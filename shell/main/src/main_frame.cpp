@@ -270,8 +270,7 @@ BOOL CVXMainFrame::ConnectServer(bool reconnect) {
 
   CString key;
   if (m_connectMethod == u"Internet") {
-    key = CString(u"INTERNET SERVER");
-    m_carrier = 0;
+    key = CString(u"INTERNET SERVER");  // the carrier number stays that of the last carrier connect
   } else {
     CString mobile = m_mobile.IsEmpty() ? CString(u"SKT") : m_mobile;
     key = mobile + CString(u" SERVER");
@@ -313,9 +312,11 @@ void CVXMainFrame::StopReceiveThread() {
   // A thread cannot be joined from inside a message it is waiting on (a screen that ends the
   // program or reconnects while it handles WM_VX_PACKET). Such a thread is told to leave
   // without a word to anyone, and is stopped and deleted once this handling is over.
+  // The continue flag goes first: a thread that finds no window registered must also find
+  // itself let go, or it would take the missing screen for a fault and show its box.
+  thread->SetThreadContinue(0);
   thread->SetHwnd(0);
   thread->SetMainHwnd(0);
-  thread->SetThreadContinue(0);
   if (InSendMessage()) {
     m_retired.push_back(thread);
     if (m_hWnd) PostMessage(m_hWnd, WM_VX_REAP_THREADS, 0, 0);

@@ -24,6 +24,7 @@ void CVXMainFrame::OpenScreen(UINT id) {
     return;
   }
   if (m_hCurModule && file == m_curFile) return;
+  _qm_change_his(m_menu, id);
 
   CString path = m_setupExe + CString(u"\\") + file;
   HMODULE module = LoadLibrary(path);
@@ -50,9 +51,6 @@ void CVXMainFrame::OpenScreen(UINT id) {
     m_openAfterWait = id;
     return;
   }
-
-  // Only a screen that can open enters the quick-move history.
-  _qm_change_his(m_menu, id);
 
   HMODULE oldModule = m_hCurModule;
   HWND oldDlg = m_hCurDlg;

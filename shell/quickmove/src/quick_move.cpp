@@ -84,7 +84,7 @@ void Load(History& h) {
   std::string line;
   while (ReadWholeLine(file, line)) {
     size_t first = line.find('$');
-    if (first == std::string::npos) continue;
+    if (first == std::string::npos) continue;  // names no screen: it would be a blank choice that opens nothing
     unsigned int id = LeadingId(line.substr(0, first));
     if (id == 0) continue;  // no screen: 0 is the title's id
     size_t second = line.find('$', first + 1);

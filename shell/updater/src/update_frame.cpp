@@ -289,10 +289,11 @@ bool CZRUpdateFrame::Connect() {
 // inside one of its own sends.
 void CZRUpdateFrame::ForgetThread() {
   if (m_thread) {
-    // Let go as the main program lets its threads go: it leaves without a word to anyone.
+    // Let go as the main program lets its threads go: it leaves without a word to anyone. The
+    // continue flag goes before the windows, so that a thread never sees the one without the other.
+    m_thread->SetThreadContinue(0);
     m_thread->SetHwnd(0);
     m_thread->SetMainHwnd(0);
-    m_thread->SetThreadContinue(0);
     m_stopping.push_back(m_thread);
     m_thread = nullptr;
     if (m_hWnd) PostMessage(m_hWnd, WM_ZRU_STOP_THREAD, 0, 0);

@@ -149,6 +149,8 @@ class CVXSocketThread {
   void SetMainHwnd(HWND frame) { m_hWndMain.store(frame); }
   // 0 lets the thread go: it leaves at its next wake-up (data, a closed connection) without a
   // report, a notice or a box, so that a frame can stop it later, outside the message it handles.
+  // A frame that lets a thread go sets this before it clears the windows: a thread that finds no
+  // screen registered then always finds itself let go too, and shows no "m_hWndDlg is NULL".
   void SetThreadContinue(int keepGoing) { m_continue.store(keepGoing != 0); }
   // Whether Stop would return at once: the thread has ended and nothing waits for the window's
   // thread (no hand-over queued or running there).
