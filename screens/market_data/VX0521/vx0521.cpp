@@ -25,7 +25,14 @@ constexpr char kReplyTrace[] = "won_test.txt";
 constexpr char kTraceTag[] = "vx0521";
 
 const uint16_t kReplies[] = {kTrExpected};
-const vxskel::ScreenConfig kConfig = vxskel::ListScreenConfig(u"VX0521.dll", nullptr, kReplies, std::size(kReplies));
+// A packet of any other code (pushes still registered by the screen before) is dropped unread, not
+// shown as its number in a box: it answers nothing this screen asked. The server's refusal ends the
+// wait cursor before its box.
+const vxskel::ScreenConfig kConfig = [] {
+  vxskel::ScreenConfig c = vxskel::ListScreenConfig(u"VX0521.dll", nullptr, kReplies, std::size(kReplies));
+  c.refusalWait = vxskel::RefusalWait::BeforeBox;
+  return c;
+}();
 
 // The sheet fills the band between 조회 and the keypad; it is placed when the dialog starts.
 constexpr auto kItems = vxskel::ScreenItems(std::array<vxskel::ControlItem, 0>{});

@@ -167,7 +167,7 @@ class CVX4110Dlg : public vxskel::CListScreenDlg {
 
   // 2110: the rows of the group. The rows shown before are released first, the new ones
   // registered after they are shown. A reply whose records are not what the layout says
-  // changes nothing.
+  // changes nothing: a row's code goes into push registrations and opens the item, its name is shown.
   void FillList(const unsigned char* body, int len) {
     vxwire::Reader reply(body, len);
     if (!reply.Has(ti::kListCount)) return ReportShortReply(kTrInterest);

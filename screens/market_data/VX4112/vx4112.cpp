@@ -227,7 +227,7 @@ class CVX4112Dlg : public vxskel::CVXScreenDlg {
   }
 
   // The group's items: at most the rows whose codes the screen keeps. A reply whose rows are
-  // not what the layout says changes nothing.
+  // not what the layout says changes nothing: a kept code goes back to the server in a deletion.
   void FillGroup(const unsigned char* body, int len) {
     vxwire::Reader reply(body, len);
     if (!reply.Has(ti::kCodesCount)) return ReportShortReply(kTrGroup);

@@ -117,7 +117,7 @@ class CZR4130Dlg : public vxskel::CListScreenDlg {
     if (edited) RequestStockBase();
   }
 
-  // Another item than the one paged starts again at page 1 with a blank key.
+  // Another item than the one paged starts at page 1, blank key: the keys kept are of the paged item's list.
   void KeepItem() override {
     if (m_paging.SameItem(GetItemCodeField())) return;
     m_paging.Restart(GetItemCodeField());
@@ -164,6 +164,7 @@ class CZR4130Dlg : public vxskel::CListScreenDlg {
     char sign = rec.Char(d::kSign);
     COLORREF fg = GetRGBColor(sign);
     vxskel::SetPriceCells(m_grid.get(), row, 1, rec.At(d::kPrice), sign, rec.At(d::kChange), fg);
+    // One minus before both parts: -1 and -50 are "-1.50%", not "-1.-50%".
     vxskel::RateText(rec.Short(d::kRateWhole), rec.Short(d::kRateHundredths), text, sizeof text);
     if (V_Grid_Cell* c = m_grid->get_cell(4, row)) {
       c->set_text(text, -1);

@@ -98,7 +98,7 @@ class CZR4150Dlg : public vxskel::CListScreenDlg {
     SendPage();
   }
 
-  // Another item than the one paged starts again at page 1 with a blank key.
+  // Another item than the one paged starts at page 1, blank key: the key kept is of the paged item's list.
   void KeepItem() override {
     if (!m_paging.SameItem(GetItemCodeField())) Restart();
   }

@@ -117,6 +117,7 @@ class CZR4160Dlg : public vxskel::CListScreenDlg {
     char sign = reply.Char(e::kSign);
     char change[NET_VALUE_STR_SIZE] = {}, rate[24] = {}, text[64] = {};
     get_net_value_str(NV_INT2, reply.At(e::kChange), change, 0, sizeof change);
+    // One minus before both parts: -1 and -50 are "-1.50%", not "-1.-50%".
     vxskel::RateText(reply.Short(e::kRateWhole), reply.Short(e::kRateHundredths), rate, sizeof rate);
     std::snprintf(text, sizeof text, "%s (%s)", change, rate);
     vxskel::SetCell(g, 1, 0, text, GetRGBColor(sign));

@@ -137,6 +137,7 @@ class CZR4200Dlg : public vxskel::CListScreenDlg {
     vxwire::Reader reply(body, len);
     if (!reply.Has(s::kCount)) return ReportShortReply(kTrSectors);
     int n = vxskel::RecordsHeld(reply.Byte(s::kCount), len, s::kRecordsAt, s::kRecordSize);
+    // A sector name that is no text cannot be shown: the page is refused whole, the one shown stays.
     for (int i = 0; i < n; ++i)
       if (!reply.Record(s::kRecordsAt, s::kRecordSize, i).IsText(s::kName)) return ReportBadReply(kTrSectors);
     m_more = reply.Byte(s::kMore);
@@ -157,6 +158,7 @@ class CZR4200Dlg : public vxskel::CListScreenDlg {
     char text[48] = {};
     // Only a rise or a fall has a rate; the limits and no change leave the cell empty.
     if (sign == '2' || sign == '5') {
+      // One minus before both parts: -1 and -50 are "-1.50%", not "-1.-50%".
       vxskel::RateText(rec.Short(s::kRateWhole), rec.Short(s::kRateHundredths), text, sizeof text);
       vxskel::SetCell(g, 4, row, text, fg);
     }

@@ -51,10 +51,10 @@ class CZR4210Dlg : public vxskel::CListScreenDlg {
     m_more[0] = vxskel::CreateGrid(this, LabelFont(), kKosdaq);
     m_more[1] = vxskel::CreateGrid(this, LabelFont(), kKospi200);
     m_more[2] = vxskel::CreateGrid(this, LabelFont(), kKosdaq50);
+    // The composite grids show their labels from the start; the KOSPI200 and KOSDAQ50 lines stay
+    // empty until the first reply.
     Composite(m_grid.get());
     Composite(m_more[0].get());
-    Line(m_more[1].get(), u"KSP200");
-    Line(m_more[2].get(), u"KSQ 50");
   }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

@@ -89,6 +89,7 @@ class CZR4220Dlg : public vxskel::CListScreenDlg {
     vxwire::Reader reply(body, len);
     if (!reply.Has(f::kCount)) return ReportShortReply(kTrForeign);
     int n = vxskel::RecordsHeld(reply.Byte(f::kCount), len, f::kRecordsAt, f::kRecordSize);
+    // An index name that is no text cannot be shown: the list is refused whole, the one shown stays.
     for (int i = 0; i < n; ++i)
       if (!reply.Record(f::kRecordsAt, f::kRecordSize, i).IsText(f::kName)) return ReportBadReply(kTrForeign);
     // The Asian list leaves out its second index.

@@ -54,7 +54,7 @@ void CDayListDlg::Restart() {
   m_direction = 'F';
 }
 
-// VX4140 pages one item: another item starts again at page 1.
+// VX4140: another item than the one paged starts at page 1, as the keys kept are of the paged item's list.
 void CDayListDlg::KeepItem() {
   if (m_screen.kind == Days::Foreign && !m_paging.SameItem(GetItemCodeField())) Restart();
 }

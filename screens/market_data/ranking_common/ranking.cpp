@@ -120,10 +120,11 @@ BOOL CRankingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 // Only while the last reply offered a further page (VX4180: whenever the button is on), and never
-// past the last page a byte numbers.
+// past the last page a byte numbers. When the last reply offered none, VX4190 and VX4600 turn the
+// button off; ZR4170 leaves it as it is.
 void CRankingDlg::Next() {
   if (!m_screen.nextAlways) {
-    if (m_more == 0) {
+    if (m_more == 0 && !m_screen.ecn) {
       vxskel::EnableControl(this, kBtnNext, false);
       return;
     }

@@ -90,13 +90,11 @@ void RecordTexts(const vxwire::Reader& rec, std::string (&cells)[kColumns]) {
   cells[6] = get_net_value_str(NV_INT2, rec.At(a::kFee), text, 0, sizeof text);
 }
 
-// A record is shown only when it is one: a date and time that exist, bank name and holder text.
+// A record can be read when its bank name and holder are text; the date and time bytes are shown
+// as they come, whatever their values.
 bool RecordSound(const vxwire::Reader& rec) {
   namespace a = vxtr::applications;
-  const unsigned char* date = rec.At(a::kDate);
-  const unsigned char* time = rec.At(a::kTime);
-  return date && time && date[1] >= 1 && date[1] <= 12 && date[2] >= 1 && date[2] <= 31 && time[0] <= 23 &&
-         time[1] <= 59 && time[2] <= 59 && rec.IsText(a::kBank) && rec.IsText(a::kHolder);
+  return rec.IsText(a::kBank) && rec.IsText(a::kHolder);
 }
 
 class CZR4440Dlg : public vxskel::CVXScreenDlg {

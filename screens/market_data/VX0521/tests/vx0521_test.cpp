@@ -2,7 +2,8 @@
 // the requests of each event as whole packets and their trace lines, the sheet filled from the
 // server's market (labels, signs, colours against the previous close, the day's prices from its
 // trades) and from a recorded reply with the signs traced, a reply too short for the sheet, a tap
-// on one cell, where the focus goes after each reply, and pushes of the screen the user came from.
+// on one cell, where the focus goes after each reply, the wait cursor at the server's refusal, and
+// pushes of the screen the user came from.
 #include <functional>
 #include <string>
 
@@ -259,6 +260,28 @@ TEST_F(ExpectedExecTest, TheItemComboTakesTheFocusAfterEveryReply) {
     EXPECT_EQ(Focus(), IDC_ITEM_COMBO);
     EXPECT_TRUE(NoBox());
   }
+}
+
+// The server's refusal of the sheet ends the wait cursor before its box shows (the quote stays
+// away, so only the refusal can end it).
+TEST_F(ExpectedExecTest, TheServersRefusalEndsTheWaitCursorBeforeItsBox) {
+  Open();
+  ASSERT_TRUE(WaitPrice("71,500"));
+  Settled();
+  server.setHandler(4101, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  server.setHandler(2250, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.Error("알림", "잠시 후 다시 조회하세요.");
+  });
+  ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+  plat::win::MessageBoxInfo box;
+  ASSERT_TRUE(Box(&box));
+  EXPECT_EQ(screentest::Utf8(box.text), "잠시 후 다시 조회하세요.");
+  EXPECT_FALSE(plat::win::WaitCursorShown());
+  Answer(box, IDOK);
+  Settled();
+  EXPECT_FALSE(plat::win::WaitCursorShown());
+  EXPECT_EQ(Cell(4, 1), "71,500");
+  EXPECT_TRUE(NoBox());
 }
 
 }  // namespace

@@ -357,6 +357,27 @@ TEST_F(RankingTest, EcnRankingNumbersItsRanksAcrossPages) {
   EXPECT_TRUE(NoBox());
 }
 
+// Another market or sort turns ZR4170's "다  음" on before its page comes; while the last page
+// that came offered none, a tap sends nothing and leaves the button as it is.
+TEST_F(RankingTest, EcnNextAfterALastPageSendsNothingAndLeavesTheButtonOn) {
+  Open(u"ZR4170.dll");
+  ASSERT_TRUE(WaitFor([&] {
+    auto g = Grid(kEcnGrid);
+    return !g.empty() && g[0][0].text == "1" && !Enabled(kNext);
+  }));
+  server.setHandler(4170, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  EXPECT_EQ(PickAndCapture(kEcnSort, 1, 4170), Plain(4170, {9, 1, 0, 2}));
+  EXPECT_TRUE(Enabled(kNext));
+  EXPECT_FALSE(Enabled(kPrev));
+  EXPECT_TRUE(TapSendsNothing(kNext, 4170));
+  EXPECT_TRUE(Enabled(kNext));
+  // Its page, when it comes, decides.
+  server.setHandler(4170, simsrv::DefaultHandlers()[4170]);
+  ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+  ASSERT_TRUE(WaitFor([&] { return !Enabled(kNext); }));
+  EXPECT_TRUE(NoBox());
+}
+
 TEST_F(RankingTest, ANewItemAsksForItsQuoteAndOnlyTheEcnRankingAsksAgain) {
   // The market rankings do not depend on the item: a typed code asks for its quote only.
   const struct {

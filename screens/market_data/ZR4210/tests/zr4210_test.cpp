@@ -1,7 +1,8 @@
 // ZR4210 (market summary) driven as the user drives it against the simulated trading server: the
-// requests of each event (a typed item asks for the quote of the item typed), the four grids from
-// the server's market (labels, signs, colours, counts, trading value in millions), a reply with
-// every count zero, a short reply, and the screen opened after the ECN price screen.
+// requests of each event (a typed item asks for the quote of the item typed), the grids before the
+// first reply, the four grids from the server's market (labels, signs, colours, counts, trading
+// value in millions), a reply with every count zero, a short reply, and the screen opened after
+// the ECN price screen.
 #include <functional>
 
 #include "quote_fixture.h"
@@ -131,6 +132,40 @@ TEST_F(MarketSummaryTest, FourGridsFromTheServersMarket) {
   server.trade("005930", 92300, 1);
   ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
   ASSERT_TRUE(WaitFor([&] { return G(0)[1][1].text == "2(1)"; }));
+  EXPECT_TRUE(NoBox());
+}
+
+// Before the first reply the composite grids show their labels alone and the KOSPI200 and KOSDAQ50
+// lines nothing; a reply that comes later fills all four.
+TEST_F(MarketSummaryTest, BeforeTheFirstReplyOnlyTheCompositeGridsHaveTheirLabels) {
+  server.setHandler(4210, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  size_t mark = server.logSize();
+  Open();
+  ASSERT_TRUE(server.waitForRequest(4210, 2000, nullptr, mark));
+  Settled();
+  for (int nth : {0, 1}) {
+    SCOPED_TRACE(nth);
+    auto g = G(nth);
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0][0].text, "종 합");
+    EXPECT_EQ(g[0][0].bg, kLabelBack);
+    EXPECT_EQ(g[1][0].text, "상승(한)");
+    EXPECT_EQ(g[1][2].text, "하락(한)");
+    EXPECT_EQ(g[2][0].text, "보 합");
+    EXPECT_EQ(g[2][2].text, "거래대금");
+    for (size_t r = 0; r < 3; ++r)
+      for (size_t c : {size_t{1}, size_t{3}}) EXPECT_EQ(g[r][c].text, "") << r << "," << c;
+  }
+  EXPECT_TRUE(G(2).empty());
+  EXPECT_TRUE(G(3).empty());
+
+  server.setHandler(4210, simsrv::DefaultHandlers().at(4210));
+  ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
+  ASSERT_TRUE(WaitValue(3, "1,008.75"));
+  EXPECT_EQ(G(2)[0][0].text, "KSP200");
+  EXPECT_EQ(G(2)[0][0].bg, kLabelBack);
+  EXPECT_EQ(G(3)[0][0].text, "KSQ 50");
+  EXPECT_EQ(G(0)[0][1].text, "2,500.12");
   EXPECT_TRUE(NoBox());
 }
 

@@ -215,6 +215,53 @@ TEST_F(ZR4440Test, RecordCountIsLimitedToTheReply) {
   }
 }
 
+// A row is shown as it comes when it can be read, whatever its date and time bytes hold; a bank
+// name or holder that is no text cannot be, and the page is refused whole.
+TEST_F(ZR4440Test, RowsThatCanBeReadAreShownAsTheyCome) {
+  struct Case {
+    const char* what;
+    uint8_t stamp[6];
+    uint8_t holder0;   // first byte of the holder field
+    const char* date;  // empty: the page is refused
+    const char* time;
+  };
+  static const Case cases[] = {
+      {"day 0", {7, 3, 0, 9, 5, 7}, 'A', "2007-03-00", "09:05:07"},
+      {"month 0", {7, 0, 15, 9, 5, 7}, 'A', "2007-00-15", "09:05:07"},
+      {"month 13, day 32, time beyond the day", {7, 13, 32, 24, 60, 61}, 'A', "2007-13-32", "24:60:61"},
+      {"holder no text", {7, 3, 15, 9, 5, 7}, 0x01, "", ""},
+  };
+  static std::atomic<const Case*> current{nullptr};  // read by the server's thread
+  server.setHandler(4440, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    const Case* c = current.load();
+    r.body.assign(13 + 128, 0);
+    r.body[11] = 'N';
+    r.body[12] = 1;
+    uint8_t* rec = &r.body[13];
+    std::memcpy(rec, c->stamp, 6);
+    transfertest::PutNet(rec + 6, 2, 100 + (c - cases));
+    transfertest::PutText(rec + 12, u"국민은행");
+    rec[42] = c->holder0;
+  });
+  Open();
+  TypeInto(kPassword, "0000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current = &c;
+    ASSERT_FALSE(Page(kBtnSend).empty());
+    if (!*c.date) {
+      ExpectBox("ERROR : 수신 데이터 형식 오류 (4440)");
+      Settled();
+      EXPECT_EQ(Column(kGrid, 2), (std::vector<std::string>{std::to_string(100 + (&c - cases) - 1)}));
+      continue;
+    }
+    EXPECT_EQ(AmountsOnceFirstIs(std::to_string(100 + (&c - cases))).size(), 1u);
+    EXPECT_EQ(Grid(kGrid)[0][0].text, c.date);
+    EXPECT_EQ(Grid(kGrid)[0][1].text, c.time);
+    EXPECT_TRUE(NoBox());
+  }
+}
+
 TEST_F(ZR4440Test, AnotherAccountStartsAgainFromTheFirstPage) {
   MakeTransfers(9);
   Open();
