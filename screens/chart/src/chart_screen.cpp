@@ -125,6 +125,7 @@ bool ShowReplyBars(CChartWnd& chart, const unsigned char* body, int len, int mod
   vxwire::Reader r(body, len);
   if (!r.Has(reply.count)) return false;
   StockData_1& data = *chart.data;
+  // A count beyond the bars the body holds: only those held are read, never bytes past the reply.
   int n = vxskel::RecordsHeld(r.SignedByte(reply.count), len, reply.barsAt, bar::kBarSize);
   n = std::min(n, StockData_1::kCapacity);
   const bool minute = mode == kModeMinute;
@@ -163,6 +164,7 @@ bool ShowReplyBars(CChartWnd& chart, const unsigned char* body, int len, int mod
   chart.SetMode(mode);
   if (minute) data.ComputeOverlayAverages();
   chart.RecalcIndicators();
+  // Repainted after an empty reply too: the old bars would otherwise stay on the screen.
   if (chart.m_hWnd) chart.Invalidate();
   return true;
 }

@@ -436,6 +436,7 @@ void CChartWnd::ComputeRange(ChartPane& pane) {
           }
         }
         if (!any) break;
+        // Only zeros: the smallest value other than zero would stay at its start, far above the largest.
         if (!nonzero) mn_v = 0;
         const double pad = (mx_v - mn_v) * 0.1;
         mx_v += pad;

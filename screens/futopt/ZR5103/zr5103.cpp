@@ -19,7 +19,7 @@ const vxskel::GridSetup kGrids[] = {{4150,
                                      true,
                                      false,
                                      {1, 67, 238, 185}}};
-const vxfolist::FoListScreen kList{5103, vxfolist::FoList::Ticks, true, true, vxfolist::ErrorWait::UntilTimeOut};
+const vxfolist::FoListScreen kList{5103, vxfolist::FoList::Ticks, true, true, vxskel::RefusalWait::TimeOut};
 const vxskel::ScreenConfig kConfig =
     vxfolist::ListConfig(kList, u"ZR5103.dll", u"선물체결추이", vxskel::FoForm::Futures);
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Futures, .grids = kGrids, .gridCount = 1};

@@ -19,7 +19,7 @@ const vxskel::GridSetup kGrids[] = {{5104,
                                      true,
                                      false,
                                      {1, 69, 238, 185}}};
-const vxfolist::FoListScreen kList{5104, vxfolist::FoList::Days, true, false, vxfolist::ErrorWait::AfterBox};
+const vxfolist::FoListScreen kList{5104, vxfolist::FoList::Days, true, false, vxskel::RefusalWait::AfterBox};
 const vxskel::ScreenConfig kConfig =
     vxfolist::ListConfig(kList, u"ZR5104.dll", u"선물일별추이", vxskel::FoForm::Futures);
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Futures, .grids = kGrids, .gridCount = 1};

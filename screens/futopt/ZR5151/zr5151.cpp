@@ -4,7 +4,8 @@
 
 namespace {
 
-// A refused query: the wait cursor ends before the server's box.
+// A refused query: the wait cursor ends before the server's box. A failed send is reported to the
+// main program as on the futures book (the setting's default), so a lost line is never silent.
 const vxskel::ScreenConfig kConfig = [] {
   vxskel::ScreenConfig c = vxskel::FutOptScreenConfig(u"ZR5151.dll", u"옵션호가", vxskel::FoForm::Options);
   c.refusalWait = vxskel::RefusalWait::BeforeBox;

@@ -19,7 +19,7 @@ const vxskel::GridSetup kGrids[] = {{5152,
                                      true,
                                      false,
                                      {1, 67, 238, 185}}};
-const vxfolist::FoListScreen kList{5152, vxfolist::FoList::Ticks, true, true, vxfolist::ErrorWait::BeforeBox};
+const vxfolist::FoListScreen kList{5152, vxfolist::FoList::Ticks, true, true, vxskel::RefusalWait::BeforeBox};
 const vxskel::ScreenConfig kConfig =
     vxfolist::ListConfig(kList, u"ZR5152.dll", u"옵션체결추이", vxskel::FoForm::Options);
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Options, .grids = kGrids, .gridCount = 1};

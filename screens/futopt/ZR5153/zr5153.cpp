@@ -19,7 +19,7 @@ const vxskel::GridSetup kGrids[] = {{5153,
                                      true,
                                      false,
                                      {1, 67, 238, 186}}};
-const vxfolist::FoListScreen kList{5153, vxfolist::FoList::Days, false, true, vxfolist::ErrorWait::AfterBox};
+const vxfolist::FoListScreen kList{5153, vxfolist::FoList::Days, false, true, vxskel::RefusalWait::AfterBox};
 const vxskel::ScreenConfig kConfig =
     vxfolist::ListConfig(kList, u"ZR5153.dll", u"옵션일별추이", vxskel::FoForm::Options);
 const vxskel::FutOptSetup kSetup{.form = vxskel::FoForm::Options, .grids = kGrids, .gridCount = 1};

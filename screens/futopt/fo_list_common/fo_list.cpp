@@ -42,6 +42,7 @@ vxskel::ScreenConfig ListConfig(const FoListScreen& screen, const WCHAR* moduleN
   vxskel::ScreenConfig c = vxskel::FutOptScreenConfig(moduleName, title, form);
   c.replyCodes = &screen.code;
   c.replyCodeCount = 1;
+  c.refusalWait = screen.refusalWait;
   return c;
 }
 
@@ -120,24 +121,6 @@ BOOL CFoListDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return CFutOptScreenDlg::OnCommand(wParam, lParam);
-}
-
-LRESULT CFoListDlg::ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_VX_PACKET && wParam) {
-    const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
-    const uint32_t total = TrGetU32(packet);
-    const bool error = packet[11] != '0' || packet[12] != '0';
-    if (m_screen.errorWait != ErrorWait::AfterBox && TrGetU16(packet + 4) == m_screen.code && error &&
-        total >= TR_HEADER_SIZE && total <= TR_MAX_PACKET) {
-      if (m_screen.errorWait == ErrorWait::BeforeBox) {
-        KillTimer(vxskel::kReplyTimer);
-        EndWaitCursor();
-      }
-      Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
-      return 1;
-    }
-  }
-  return CFutOptScreenDlg::ScreenProc(message, wParam, lParam);
 }
 
 void CFoListDlg::OnFutOptReply(uint16_t code, const unsigned char* body, int len) {

@@ -27,13 +27,6 @@ constexpr int kKeyBytes = 4;  // the widest key (time and sales; the daily keys 
 
 enum class FoList { Ticks, Days };
 
-// The wait cursor when the server answers with an error message.
-enum class ErrorWait {
-  AfterBox,      // ended once the box is answered, as after any reply
-  BeforeBox,     // ended before the box shows
-  UntilTimeOut,  // left to the reply time-out
-};
-
 struct FoListScreen {
   uint16_t code;  // 5103, 5152, 5104 or 5153
   FoList list;
@@ -41,7 +34,8 @@ struct FoListScreen {
   bool pageFromReply;
   // 조회 starts again at page 1 'F'; otherwise it asks for the page shown again.
   bool queryRestarts;
-  ErrorWait errorWait;
+  // The wait cursor when the server refuses any reply of the screen (its list or the strip's 5555).
+  vxskel::RefusalWait refusalWait;
 };
 
 // The screens' own controls: "< 이전" and "다음 >" under the grid.
@@ -62,8 +56,8 @@ extern const int kTickWidths[kTickColumns];
 extern const WCHAR* const kDayTitles[kDayColumns];
 extern const int kDayWidths[kDayColumns];
 
-// The screen's settings: those of a futures/options quote screen, and only the replies of its own
-// code (and 5555) read.
+// The screen's settings: those of a futures/options quote screen, only the replies of its own
+// code (and 5555) read, and the wait cursor of a refused reply.
 vxskel::ScreenConfig ListConfig(const FoListScreen& screen, const WCHAR* moduleName, const WCHAR* title,
                                 vxskel::FoForm form);
 
@@ -77,7 +71,6 @@ class CFoListDlg : public vxskel::CFutOptScreenDlg {
   void RequestScreen() override;
   void OnFutOptReply(uint16_t code, const unsigned char* body, int len) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   int Page() const { return m_paging.page; }
 

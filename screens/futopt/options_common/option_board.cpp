@@ -56,7 +56,8 @@ void COptionBoardDlg::OnFutOptReply(uint16_t code, const unsigned char* body, in
     FillStrikeBoard(ListGrid(), body, len, GridFont());
     return;
   }
-  // The list says which side it holds: the next request asks for that side.
+  // The list says which side it holds: the next request asks for that side. Only a call (2) or a
+  // put (3) is taken, so that no request asks for a side that does not exist.
   vxwire::Reader r(body, len);
   const uint8_t side = r.Byte(fo::kReplyCallPut);
   if (side == 2 || side == 3) m_callPut = side;

@@ -146,14 +146,20 @@ void CAccountDlg::SendRequest() {
   CString account, password;
   GetDlgItemText(kAccount, account);
   GetDlgItemText(Config().passwordEdit, password);
-  std::string digits = vxskel::AccountDigits(account).ToMultiByte();
+  const std::optional<std::string> digits = InquiryAccount(account.ToMultiByte());
+  if (!digits) {
+    MessageBox(u"계좌번호를 선택하세요", u"", MB_OK);
+    return;
+  }
   std::string pw = password.ToMultiByte();
   unsigned char body[vxtr::futopt_inquiry::kRequestSize];
   int size = 0;
   bool ok = false;
-  // The screens send without checking the password: the server answers an empty one.
+  // The screens send without checking the password or asking for an account: the server answers
+  // an empty one (no futures/options account in the combo) with its own message. The account field
+  // is then zero bytes.
   auto head = [&](vxwire::Writer& w) {
-    w.Digits(vxtr::kAccount, digits);
+    if (!digits->empty()) w.Digits(vxtr::kAccount, *digits);
     if (!pw.empty()) w.Text(vxtr::kPassword, pw);
   };
   switch (m_screen.kind) {
@@ -189,8 +195,9 @@ void CAccountDlg::SendRequest() {
   }
   vxwire::Wipe(pw);
   if (!ok) {
+    // A password longer than its 8 bytes is refused rather than sent cut.
     std::memset(body, 0, sizeof body);
-    MessageBox(digits.size() != vxtr::kAccount.width ? u"계좌번호를 선택하세요" : u"비밀번호를 확인하세요", u"", MB_OK);
+    MessageBox(u"비밀번호를 확인하세요", u"", MB_OK);
     return;
   }
   SendForAccount(Code(), body, size);
@@ -282,6 +289,7 @@ void CAccountDlg::ShowPositions(const vxwire::Reader& reply) {
   if (!reply.Has(p::kCount)) return ReportShortReply(Code());
   const int n =
       vxskel::RecordsHeld(reply.SignedByte(p::kCount), static_cast<int>(reply.Size()), p::kRecordsAt, p::kRecordSize);
+  // As the orders: a reply with a row that is not what its layout says shows none of its rows.
   std::array<std::string, kPositionColumns> rows[127];
   for (int i = 0; i < n; ++i) {
     auto cells = PositionRowTexts(reply.Record(p::kRecordsAt, p::kRecordSize, i));

@@ -121,6 +121,18 @@ int BuildOrderBody(OrderKind kind, const OrderInput& in, unsigned char (&body)[k
   return w.Ok() ? c::kRequestSize : 0;
 }
 
+std::optional<std::string> InquiryAccount(std::string_view shown) {
+  if (shown.empty()) return std::string();
+  std::string digits;
+  for (char c : shown)
+    if (c != ' ' && c != '-') digits += c;
+  // Any other text is refused: its first 8 and last 2 characters would name another account.
+  if (digits.size() != vxtr::kAccount.width || !Digits(digits) || shown.substr(0, 8) != digits.substr(0, 8) ||
+      shown.substr(shown.size() - 2) != digits.substr(8))
+    return std::nullopt;
+  return digits;
+}
+
 std::optional<double> DecimalText(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

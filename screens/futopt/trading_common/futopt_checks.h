@@ -87,6 +87,14 @@ constexpr uint16_t OrderCode(OrderKind kind) {
   return kind == OrderKind::Sell ? 5300 : kind == OrderKind::Buy ? 5301 : kind == OrderKind::Modify ? 5302 : 5303;
 }
 
+// ---- Account inquiries ---------------------------------------------------------------------------
+
+// The account an inquiry (5304, 5401, 5400) asks for, from the text of the account combo: its 10
+// digits (the first 8 and the last 2 characters of "12345678 - 03", or 10 digits as typed); empty
+// for an empty combo, which asks with an empty account for the server to refuse. Nothing for any
+// other text.
+std::optional<std::string> InquiryAccount(std::string_view shown);
+
 // ---- Account replies -----------------------------------------------------------------------------
 
 // A decimal text of a reply ("  187.05", "-3", ""): its value; empty text reads as 0, anything

@@ -228,6 +228,8 @@ void COrderDlg::OnFutOptReply(uint16_t code, const unsigned char* body, int len)
                                          : vxtr::futopt_change::kNewNumber;
   CString number;
   if (!ReadOrderNumber(reply, numberField, code, &number)) return;
+  // The box describes the order this reply answers, as it was confirmed, not the boxes as they
+  // stand now: the user may have typed the next order meanwhile.
   static const SentOrder kUnknown;
   const SentOrder& o = m_sent.Current() ? *m_sent.Current() : kUnknown;
   CString text;

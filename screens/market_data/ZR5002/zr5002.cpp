@@ -124,7 +124,7 @@ class CZR5002Dlg : public vxskel::CVXScreenDlg {
       CString text;
       if (GetComboSelText(IDC_ITEM_COMBO, text)) {
         SetItemCodeToComboBox();
-        QueryBoth();
+        QueryItem();
       }
       return TRUE;
     }
@@ -134,7 +134,7 @@ class CZR5002Dlg : public vxskel::CVXScreenDlg {
       CString text;
       if (GetItemCodeText(IDC_ITEM_COMBO, text) && EditItemCode(IDC_ITEM_COMBO)) {
         SetItemCodeToComboBox();
-        QueryBoth();
+        QueryItem();
       }
       return TRUE;
     }
@@ -191,10 +191,19 @@ class CZR5002Dlg : public vxskel::CVXScreenDlg {
  private:
   int ChosenPeriod() { return chart::ChosenIndex(this, kPeriod, static_cast<int>(std::size(kPeriodCodes)), kDaily); }
 
-  // The wait cursor until both replies have come, the base quote and the chart.
+  // The host's query and 조회: the wait cursor until both replies have come, the base quote and
+  // the chart.
   void QueryBoth() {
     StartWaitCursor();
     m_pending = 2;
+    RequestItemBase();
+    RequestChart();
+  }
+
+  // An item chosen or typed in the combo: the same two requests, without counting their replies,
+  // so the wait cursor ends with the first reply that comes once a query's replies are in.
+  void QueryItem() {
+    StartWaitCursor();
     RequestItemBase();
     RequestChart();
   }

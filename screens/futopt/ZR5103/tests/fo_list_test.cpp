@@ -337,6 +337,26 @@ TEST_P(FoListTest, AServerErrorShowsItsMessageAndTheWaitCursorEndsAsTheScreenDoe
   EXPECT_EQ(Press(kNext).at(9), 2);
 }
 
+// The strip's quote refused while the page's reply is still to come: the wait cursor goes as
+// after a refused page, whichever of the screen's requests the server refuses.
+TEST_P(FoListTest, ARefusedStripQuoteEndsTheWaitCursorAsARefusedPageDoes) {
+  OpenList(T());
+  server.setHandler(T().code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  server.setHandler(5555, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
+    r.Error("알림", "시세를 조회할 수 없습니다.");
+  });
+  ASSERT_TRUE(d->Tap(8110));
+  plat::win::MessageBoxInfo box;
+  ASSERT_TRUE(Box(&box));
+  EXPECT_EQ(screentest::Utf8(box.text), "시세를 조회할 수 없습니다.");
+  EXPECT_EQ(plat::win::WaitCursorShown(), !T().endsWaitBeforeBox);
+  Answer(box, IDOK);
+  Settled();
+  EXPECT_EQ(plat::win::WaitCursorShown(), T().waitsForTimeOut);
+  d->Advance(10000);
+  EXPECT_FALSE(plat::win::WaitCursorShown());
+}
+
 // Nothing ever picked: the first page goes out with an empty code, as the strip's quote does, and
 // the server answers with an empty list; the paging buttons stay off and ask for nothing, and 조회
 // asks for the first page again.

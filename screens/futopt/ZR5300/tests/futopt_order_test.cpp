@@ -606,6 +606,57 @@ TEST_F(FutOptOrderTest, AccountInquiriesStartNoWaitCursor) {
   }
 }
 
+// An account inquiry asks for the account the combo shows, however it came there; with no
+// futures/options account the combo is empty and the inquiry goes with an empty account, which the
+// server refuses. A text that is no account is refused before anything is sent: its first 8 and
+// last 2 characters would name another account.
+TEST_F(FutOptOrderTest, AccountInquiriesAskForTheAccountTheComboShows) {
+  StoreFutOptAccounts({});
+  struct Screen {
+    const char* name;
+    uint16_t code;
+    int password;
+  } screens[] = {{"ZR5304", 5304, kPassword}, {"ZR5401", 5401, kPassword}, {"ZR5400", 5400, kDepositPassword}};
+  struct Way {
+    const char* what;
+    const char* typed;
+    std::string sent;  // the account bytes of the request; empty: nothing is sent
+    const char* box;   // nullptr: none
+  } ways[] = {
+      {"no account", "", std::string(10, '\0'), "계좌번호가 올바르지 않습니다."},
+      {"typed as the combo shows one", "12345678 - 03", "1234567803", nullptr},
+      {"typed as digits", "1234567803", "1234567803", nullptr},
+      {"a digit too many", "12345678031", "", "계좌번호를 선택하세요"},
+      {"a digit short", "123456789", "", "계좌번호를 선택하세요"},
+  };
+  for (const Screen& sc : screens) {
+    SCOPED_TRACE(sc.name);
+    OpenScreen(sc.name);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Text(kAccount), "");
+    TypeInto(sc.password, "0000");
+    for (const Way& w : ways) {
+      SCOPED_TRACE(w.what);
+      SetText(kAccount, w.typed);
+      size_t mark = server.logSize();
+      ASSERT_TRUE(d->Tap(kSend));
+      if (w.sent.empty()) {
+        EXPECT_EQ(TakeBox(), w.box);
+        EXPECT_TRUE(NoneSince(sc.code, mark));
+        continue;
+      }
+      Bytes body = RequestSince(sc.code, mark);
+      ASSERT_GE(body.size(), 18u);
+      EXPECT_EQ(std::string(body.begin(), body.begin() + 10), w.sent);
+      if (w.box) {
+        EXPECT_EQ(TakeBox(), w.box);
+      } else {
+        EXPECT_TRUE(NoBox());
+      }
+    }
+  }
+}
+
 // The shell's bars hidden again after drawing: after every owner-drawn item on the buy, modify,
 // orders and deposit screens, after the finder button alone on the cancel screen, never on the sell
 // and positions screens.

@@ -2,6 +2,7 @@
 // each period and item, the bars of a reply as the chart shows them, the lower-pane choices and
 // the chart drawn after every reply.
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -217,6 +218,61 @@ TEST_F(ZR5002Test, TheWaitCursorHoldsUntilBothRepliesHaveCome) {
     Settled();
     EXPECT_FALSE(plat::win::WaitCursorShown()) << "after the second";
   }
+  EXPECT_TRUE(NoBox());
+}
+
+// An item chosen in the combo, typed or picked from its list, asks for the same two replies, but
+// the wait cursor ends with the first of them, whichever comes first.
+TEST_F(ZR5002Test, AnItemChosenInTheComboEndsTheWaitCursorWithItsFirstReply) {
+  OpenChart();
+  const auto defaults = simsrv::DefaultHandlers();
+  // The server keeps both replies until the test sends them.
+  std::mutex mu;
+  std::map<uint16_t, Bytes> held;
+  for (uint16_t code : {uint16_t{4101}, uint16_t{2510}})
+    server.setHandler(code, [&, code, answer = defaults.at(code)](simsrv::HandlerContext& ctx, const simsrv::Request& q,
+                                                                   simsrv::Reply& r) {
+      answer(ctx, q, r);
+      r.send = false;
+      std::lock_guard<std::mutex> l(mu);
+      held[code] = r.body;
+    });
+  struct Way {
+    const char* what;
+    uint16_t first;  // the reply sent first
+  } ways[] = {{"typed", 2510}, {"picked from the list", 4101}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    ASSERT_FALSE(plat::win::WaitCursorShown());
+    {
+      std::lock_guard<std::mutex> l(mu);
+      held.clear();
+    }
+    size_t mark = server.logSize();
+    if (w.first == 2510) {
+      d->Ui([&] { SetDlgItemText(dlg, IDC_ITEM_COMBO, u""); });
+      ASSERT_TRUE(d->Type(IDC_ITEM_COMBO, "00660"));
+    } else {
+      ASSERT_TRUE(d->Pick(IDC_ITEM_COMBO, 0));
+    }
+    ASSERT_TRUE(server.waitForRequest(4101, 3000, nullptr, mark));
+    ASSERT_TRUE(server.waitForRequest(2510, 3000, nullptr, mark));
+    Settled();
+    EXPECT_TRUE(plat::win::WaitCursorShown()) << "before any reply";
+    for (uint16_t code : {w.first, uint16_t(w.first == 2510 ? 4101 : 2510)}) {
+      Bytes body;
+      {
+        std::lock_guard<std::mutex> l(mu);
+        body = held[code];
+      }
+      ASSERT_FALSE(body.empty()) << code;
+      ASSERT_EQ(server.pushRaw(code, body), 1);
+      Settled();
+      EXPECT_FALSE(plat::win::WaitCursorShown()) << "after " << code;
+    }
+  }
+  for (uint16_t code : {uint16_t{4101}, uint16_t{2510}}) server.setHandler(code, defaults.at(code));
+  EXPECT_EQ(Text(9903), "SK하이닉스");
   EXPECT_TRUE(NoBox());
 }
 

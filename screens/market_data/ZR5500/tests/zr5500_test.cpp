@@ -79,7 +79,7 @@ TEST_F(ZR5500Test, WithoutAnItemOnlyTheStripIsAskedFor) {
   size_t mark = server.logSize();
   nameStatic = 3018;  // no name: the strip's KOSPI200 tells that the reply came
   OpenChart(Pick{});
-  EXPECT_EQ(Text(9903), "종목을 선택하세요");
+  EXPECT_EQ(Text(9903), "");  // no prompt to pick an item
   for (uint16_t code : {5500, 5510, 5550}) EXPECT_TRUE(NoneSince(code, mark)) << code;
   mark = server.logSize();
   d->Tap(IDC_BTN_QUERY);
@@ -117,6 +117,31 @@ TEST_F(ZR5500Test, ServerBarsOfAnOptionAreDrawnAndAnErrorKeepsThem) {
   ExpectBox("조회할 수 없습니다.");
   Settled();
   EXPECT_EQ(ChartTexts(), before);
+}
+
+// The strip keeps the base dialog's colours: its values and marks are drawn black whatever
+// their signs, as its labels are.
+TEST_F(ZR5500Test, TheStripIsNotColouredByItsSigns) {
+  OpenChart(kOption);
+  ASSERT_EQ(Text(3013), "3.50");
+  ASSERT_NE(Text(3014), " ");  // the option moved: its mark is a rise or a fall
+  ASSERT_FALSE(Text(3014).empty());
+  for (int id : {3013, 3014, 3015, 3016}) {
+    SCOPED_TRACE(id);
+    COLORREF colour = 0xFFFFFFFF;
+    d->Ui([&] {
+      HWND strip = ::GetDlgItem(dlg, id);
+      ::InvalidateRect(strip, nullptr, TRUE);
+      ::UpdateWindow(strip);
+      RECT r;
+      ::GetWindowRect(strip, &r);
+      if (const plat::Surface* s = plat::win::WindowSurface(strip))
+        for (const auto& t : s->texts)
+          if (t.rect.left >= r.left && t.rect.top >= r.top && t.rect.left < r.right && t.rect.top < r.bottom)
+            colour = t.color;  // the last drawn
+    });
+    EXPECT_EQ(colour, COLORREF(0));
+  }
 }
 
 // Drawing any owner-drawn button hides the shell's bars again, not only the finder button's.
