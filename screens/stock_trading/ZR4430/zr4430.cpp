@@ -148,8 +148,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     // The account picked here is not written as the order screens' account memo.
     if (id == kAccount && code == CBN_KILLFOCUS) return TRUE;
     if (id == kAccount && code == CBN_SELCHANGE) {
-      // Another account: nothing of the last one stays (the skeleton empties the password,
-      // and replies still to come for the last one are dropped).
+      // Another account: nothing of the last one stays, its receivers neither, so no inquiry
+      // names a bank of its list (the skeleton empties the password and drops its late replies).
       DropKey();
       SetDlgItemText(kWithdrawable, u"");
       SetDlgItemText(kAmount, u"");
