@@ -154,7 +154,8 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
     UINT code = HIWORD(wParam);
     if (lParam == 0) return CVXScreenDlg::OnCommand(wParam, lParam);
     if (id == kAccount && code == CBN_SELCHANGE) {
-      // The rows and the pick belong to the account shown before.
+      // The rows and the pick belong to the account shown before: they go, so no order of it is
+      // handed over under the new one.
       ClearRows();
     }
     if (id == kPassword && code == EN_CHANGE) {
@@ -227,7 +228,8 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
     m_replied = true;
     m_next = reply.Char(q::kNext);
     if (!m_grid) return;
-    ClearPick();
+    // The pick outlives its page: it is a copy of the picked row, so "정정" and "취소" still hand
+    // over that order, never a row of the page shown now.
     m_grid->remove_all_row();
     for (int i = 0; i < n; ++i) {
       vxwire::Reader row = reply.Record(q::kRecordsAt, q::kRecordSize, i);
@@ -353,6 +355,8 @@ class CZR4340Dlg : public vxskel::CVXScreenDlg {
       MessageBox(u"ECN 주문 미체결은 정정이나 취소를 할수 없습니다.", u"", MB_OK);
       return;
     }
+    // The quantity is checked before the file is written, so a refused order is never left there
+    // for the modify or cancel screen to take when next opened.
     std::string quantity = vxpick::FieldText(m_pick, vxpick::kQuantityAt, vxpick::kQuantityWidth);
     if (quantity.empty() || quantity[0] == '0') {
       MessageBox(u"정정/취소 가능수량이 없습니다.", u"", MB_OK);

@@ -20,9 +20,10 @@ bool BuildCancelBody(const CancelFields& f, unsigned char (&body)[kBodySize]) {
   w.AccountAuth(vxtr::kAccount, vxtr::kPassword, f.account, f.password)
       .Digits(c::kTarget, f.target)
       .Char(c::kFiller, '0')
-      .Text(c::kCode, f.code)
-      .Digits(c::kQuantity, f.quantity)
-      .Char(c::kKind, f.kind);
+      .Text(c::kCode, f.code);
+  // An empty quantity stays zero bytes; the server answers it.
+  if (!f.quantity.empty()) w.Digits(c::kQuantity, f.quantity);
+  w.Char(c::kKind, f.kind);
   return w.Ok();
 }
 
@@ -203,6 +204,7 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
   }
 
   void ClearInput() {
+    // A closed quantity edit keeps its "0", the quantity all that is left sends, instead of a blank.
     SetDlgItemText(kQuantity, m_kind == '2' ? u"0" : u"");
     SetDlgItemText(kTarget, u"");
     SetDlgItemText(kPassword, u"");
@@ -241,10 +243,9 @@ class CZR4380Dlg : public vxskel::CVXScreenDlg {
       // All that is left: the server cancels what is open; the body carries "0".
       quantity = u"0";
       f.quantity.assign(1, '0');  // (assigning the literal trips a false -Wrestrict in GCC 12)
-    } else {
-      // A part cancel names how many; a value that would not travel as shown is refused.
-      // A part with no quantity would leave the server to guess how much to cancel.
-      if (quantity.IsEmpty()) return Refuse(u"취소수량을 입력하세요", kQuantity);
+    } else if (!quantity.IsEmpty()) {
+      // A part cancel names how many as typed (left empty, the server answers); a value that
+      // would not travel as shown is refused.
       CString plain = quantity;
       plain.Remove(u',');
       f.quantity = plain.ToMultiByte();

@@ -37,7 +37,7 @@ struct CancelFields {
   std::string password;  // 1 to 8 bytes
   std::string target;    // 1 to 5 digits
   std::string code;      // 5 characters
-  std::string quantity;  // 1 to 7 digits
+  std::string quantity;  // 1 to 7 digits, or empty
   char kind = '1';       // '1' part, '2' all that is left
 };
 // Fills the zeroed body. False, and the body left zeroed, when a field does not fit its place.

@@ -7,6 +7,7 @@
 // Money leaves the account here, so the key is bound to what it was asked for: the account, the
 // receiver, the receiving account number and the amount. Any change of these drops the key and
 // the name, "송  금" needs a key for exactly the inputs on the screen, and a key is used once.
+// The inputs themselves are the server's to judge: the screen refuses only what would go out cut.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -147,8 +148,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     // The account picked here is not written as the order screens' account memo.
     if (id == kAccount && code == CBN_KILLFOCUS) return TRUE;
     if (id == kAccount && code == CBN_SELCHANGE) {
-      // Another account: nothing of the last one stays (the skeleton empties the password,
-      // and replies still to come for the last one are dropped).
+      // Another account: nothing of the last one stays, its receivers neither, so no inquiry
+      // names a bank of its list (the skeleton empties the password and drops its late replies).
       DropKey();
       SetDlgItemText(kWithdrawable, u"");
       SetDlgItemText(kAmount, u"");
@@ -174,6 +175,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       case kTrReceivers: ShowReceivers(body, len); break;
       case kTrWithdrawable: ShowWithdrawable(body, len); break;
       case kTrInquiry:
+      // The follow-up's answer is taken to be laid out as the inquiry's (its own layout is not
+      // known): its key and name are what a receiver that needs the follow-up is sent money with.
       case kTrFollowUp: TakeInquiryReply(code, body, len); break;
       case kTrTransfer: ShowResult(body, len); break;
       default: break;
@@ -189,10 +192,9 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     if (code == TR_STOCK_BASE && r) {
       if (CWnd* w = GetDlgItem(kPassword)) w->SetFocus();
     } else if (code == kTrTransfer) {
-      // Whatever the answer, the transfer is over: its password goes, and the next
-      // transfer starts with a new receiver inquiry.
+      // Whatever the answer, the transfer is over: the next one starts with a new receiver
+      // inquiry (its key went out once), so the name shown with the key goes too.
       DropKey();
-      SetDlgItemText(kPassword, u"");
     }
     m_answerFor = Inputs{};
     return r;
@@ -237,35 +239,35 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     if (CWnd* w = GetDlgItem(focus)) w->SetFocus();
     return false;
   }
+  // The transfer takes the password as typed, and the server answers a wrong or missing one.
   bool CheckAccountAndPassword(std::string& account, CString& password) {
     if (!CheckAccount(account, password)) return false;
-    if (password.GetLength() < 4 || password.ToMultiByte().size() > kPasswordBytes)
-      return Refuse(u"비밀번호를 확인하세요", kPassword);
+    // A password longer than its field would go out cut.
+    if (password.ToMultiByte().size() > kPasswordBytes) return Refuse(u"비밀번호를 확인하세요", kPassword);
     return true;
   }
-  // The inquiries take the password as typed, and the server answers a wrong one; only an account
-  // that is no account number cannot be put into a request.
+  // "조회" and "송  금" take the password as typed, and the server answers a wrong one; only an
+  // account that is no account number cannot be put into their requests.
   bool CheckAccount(std::string& account, CString& password) {
     account = AccountDigits();
     if (account.empty()) return Refuse(u"계좌번호를 확인하세요", kAccount);
     GetDlgItemText(kPassword, password);
     return true;
   }
-  bool CheckTransferInputs(const Inputs& in) {
-    if (in.bank.empty()) return Refuse(u"입금은행을 선택하세요", kBank);
-    if (in.number.empty() || in.number.size() > kBankAccountBytes)
-      return Refuse(u"은행계좌번호를 확인하세요", kBankAccount);
-    if (in.amount.empty() || in.amount.size() > kAmountDigits || !AllDigits(in.amount) ||
-        in.amount.find_first_not_of('0') == std::string::npos)
-      return Refuse(u"송금액을 확인하세요", kAmount);
+  // The receiver inquiry goes with the inputs as they stand (an empty one as zero bytes) and the
+  // server answers them; only a value longer than its field is refused, as it would go out cut.
+  bool CheckInquiryInputs(const Inputs& in) {
+    if (in.number.size() > kBankAccountBytes) return Refuse(u"은행계좌번호를 확인하세요", kBankAccount);
+    if (in.amount.size() > kAmountDigits) return Refuse(u"송금액을 확인하세요", kAmount);
     return true;
   }
-  // The account and as much of the password as its field holds.
+  // The account (none: zero bytes) and as much of the password as its field holds.
   static void PutAuth(vxwire::Writer& w, const std::string& account, const CString& password,
                       const vxwire::Field& passwordField = vxtr::kPassword) {
     std::string pw = password.ToMultiByte();
     if (pw.size() > passwordField.width) pw.resize(passwordField.width);
-    w.Digits(vxtr::kAccount, account).Text(passwordField, pw);
+    if (!account.empty()) w.Digits(vxtr::kAccount, account);
+    w.Text(passwordField, pw);
     Wipe(pw);
   }
   bool Send(uint16_t code, unsigned char* body, int len) {
@@ -342,11 +344,16 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   }
 
   void OnAskReceiver() {
-    std::string account;
+    // No account chosen goes as zero bytes; a text that is no account number is refused, as its
+    // first 8 and last 2 characters would name an account never chosen.
+    if (!AccountShown().IsEmpty() && AccountDigits().empty()) {
+      Refuse(u"계좌번호를 확인하세요", kAccount);
+      return;
+    }
     CString password;
-    if (!CheckAccount(account, password)) return;
+    GetDlgItemText(kPassword, password);
     Inputs in = Current();
-    if (!CheckTransferInputs(in)) {
+    if (!CheckInquiryInputs(in)) {
       Wipe(password);
       return;
     }
@@ -354,9 +361,9 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     namespace t = vxtr::transfer;
     unsigned char body[t::kInquiryRequestSize];
     vxwire::Writer w(body);
-    PutAuth(w, account, password, t::kInquiryPassword);
+    PutAuth(w, in.account, password, t::kInquiryPassword);
     Wipe(password);
-    w.Text(t::kInquiryBank, in.bank).Text(t::kInquiryNumber, in.number).Digits(t::kInquiryAmount, in.amount);
+    w.Text(t::kInquiryBank, in.bank).Text(t::kInquiryNumber, in.number).Text(t::kInquiryAmount, in.amount);
     if (!w.Ok()) return;
     if (Send(kTrInquiry, body, sizeof body)) NoteInquiry(in);
   }
@@ -368,7 +375,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     w.Digits(vxtr::kAccount, asked.account)
         .Text(t::kFollowUpBank, asked.bank)
         .Text(t::kFollowUpNumber, asked.number)
-        .Digits(t::kFollowUpAmount, asked.amount)
+        .Text(t::kFollowUpAmount, asked.amount)
         .Raw(t::kFollowUpMark, reply + t::kInquiryReplyMark.at);
     if (!w.Ok()) return;
     if (Send(kTrFollowUp, body, sizeof body)) NoteInquiry(asked);
@@ -456,8 +463,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       w.Text(t::kTransferBank, in.bank)
           .Text(t::kTransferNumberHead, in.number.substr(0, t::kTransferNumberHead.width))
           .Raw(t::kTransferKey, m_key)
-          .Digits(t::kTransferAmount, in.amount);
-      // A key goes out once: a second tap needs a new receiver inquiry.
+          .Text(t::kTransferAmount, in.amount);
+      // A key goes out once, so no transfer is sent twice: a second tap needs a new receiver inquiry.
       m_keyValid = false;
       std::memset(m_key, 0, sizeof m_key);
       if (w.Ok() && Send(kTrTransfer, body, sizeof body)) NoteOther(kTrTransfer);
@@ -474,7 +481,8 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     vxwire::Reader list(body, len);
     int n = vxskel::RecordsHeld(list.SignedByte(t::kReceiversCount), len, t::kReceiversAt, t::kReceiverSize);
     if (n > kMaxReceivers) n = kMaxReceivers;
-    // Every receiver shown must be one: bank code digits, name and number text.
+    // Every receiver shown must be one (bank code digits, name and number text): one bad field
+    // refuses the whole list, so no money is sent to a receiver read from a misread record.
     bool sound = list.SignedByte(t::kReceiversCount) >= 0;
     for (int i = 0; sound && i < n; ++i) {
       vxwire::Reader rec = list.Record(t::kReceiversAt, t::kReceiverSize, i);

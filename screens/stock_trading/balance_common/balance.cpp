@@ -37,6 +37,7 @@ std::string AmountText(const unsigned char* value6) {
 
 std::string ProfitText(unsigned char sign, const unsigned char* value6) {
   int64_t value = get_net_value(value6, 6);
+  // One '-' whether the sign byte, the value or both say negative (never "--1,234").
   bool negative = IsNegativeSign(sign) || value < 0;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   std::string text = vxwire::Grouped(static_cast<int64_t>(magnitude));
@@ -214,6 +215,8 @@ BOOL CPagedBalanceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   if (id == m_accountCombo && code == CBN_SELCHANGE) {
+    // Another account starts over: its pages never continue the last one's with its key, and
+    // the last one's holdings are not shown under it.
     ResetPaging();
     ClearRows(m_rowsPerPage);
   }

@@ -57,6 +57,7 @@ constexpr vxorder::OrderScreen MakeScreen(const EcnSide& s) {
       .keepPriceOnType = true,
       .takesPriceHandOver = false,
       .ecnItems = true,
+      .typeAfterResultFocus = true,
   };
 }
 

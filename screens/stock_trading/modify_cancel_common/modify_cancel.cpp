@@ -44,9 +44,10 @@ bool BuildChangeBody(const ChangeFields& f, bool cancel, unsigned char (&body)[k
   w.AccountAuth(vxtr::kAccount, vxtr::kPassword, f.account, f.password)
       .Digits(c::kTarget, f.target)
       .Char(c::kFiller, '0')
-      .Text(c::kCode, f.code)
-      .Digits(c::kQuantity, f.quantity)
-      .Digits(c::kPrice, cancel ? std::string_view("00000000") : std::string_view(f.price))
+      .Text(c::kCode, f.code);
+  // A cancel's empty quantity stays zero bytes; the server answers it.
+  if (!f.quantity.empty() || !cancel) w.Digits(c::kQuantity, f.quantity);
+  w.Digits(c::kPrice, cancel ? std::string_view("00000000") : std::string_view(f.price))
       .Char(c::kKind, f.byte44)
       .Char(c::kCondition, f.byte45);
   return w.Ok();
@@ -251,12 +252,13 @@ void CChangeOrderDlg::ConfirmAndSend() {
 
   bool part = m_kind == 0;
   if (m_screen.cancel) {
-    // All that is left needs no quantity; a part must say how much, in digits that fit.
+    // All that is left needs no quantity; a part's quantity goes as typed (empty, the server
+    // answers), in digits that fit.
     if (!part) {
       quantity = u"0";
       f.quantity.assign(1, '0');
-    } else if (quantity.IsEmpty()) {  // a part with no quantity would leave the server to guess how much
-      return Refuse(u"취소수량을 입력하세요", kQuantity);
+    } else if (quantity.IsEmpty()) {
+      f.quantity.clear();
     } else if (!DigitsForBody(quantity, kQuantityDigits, f.quantity)) {
       return Refuse(u"취소수량은 9,999,999주까지 숫자로 입력하세요", kQuantity);
     }

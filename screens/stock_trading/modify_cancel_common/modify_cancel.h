@@ -44,7 +44,7 @@ struct ChangeFields {
   std::string password;  // 1 to 8 bytes
   std::string target;    // 1 to 5 digits
   std::string code;      // 5 characters
-  std::string quantity;  // 1 to 7 digits
+  std::string quantity;  // 1 to 7 digits; a cancel's may be empty
   std::string price;     // 1 to 8 digits (modify; the cancel body always carries "00000000")
   char byte44 = '1';     // modify: order type; cancel: cancel kind
   char byte45 = '1';     // modify: modify kind; cancel: order type

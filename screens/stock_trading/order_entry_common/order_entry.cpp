@@ -268,8 +268,9 @@ void COrderEntryDlg::OnReply(uint16_t code, const unsigned char* body, int len) 
       o.account, o.code, o.name, m_screen.resultSide, o.type, o.price, o.quantity, number);
   MessageBox(text, u"주문처리결과", MB_OK | MB_ICONINFORMATION);
   ClearInput();
-  ApplyOrderType(0);
+  if (!m_screen.typeAfterResultFocus) ApplyOrderType(0);
   if (CWnd* pw = GetDlgItem(kPassword)) pw->SetFocus();
+  if (m_screen.typeAfterResultFocus) ApplyOrderType(0);
 }
 
 }  // namespace vxorder

@@ -112,7 +112,6 @@ TEST_F(CancelTest, EachFailedCheckShowsItsBoxFocusesTheFieldAndSendsNothing) {
       {"no target", [](CancelTest& t) { t.SetText(kTarget, ""); }, "원주문번호를 입력하세요", kTarget},
       {"target of 6", [](CancelTest& t) { t.SetText(kTarget, "123456"); },
        "원주문번호는 5자리 이하로 입력하셔야 합니다.", kTarget},
-      {"part without a quantity", [](CancelTest& t) { t.SetText(kQuantity, ""); }, "취소수량을 입력하세요", kQuantity},
       {"quantity past 7 digits", [](CancelTest& t) { t.SetText(kQuantity, "12,345,678"); },
        "취소수량은 9,999,999주까지 숫자로 입력하세요", kQuantity},
   };
@@ -130,6 +129,23 @@ TEST_F(CancelTest, EachFailedCheckShowsItsBoxFocusesTheFieldAndSendsNothing) {
     EXPECT_TRUE(NoBox());
   }
   EXPECT_TRUE(NoneSince(kCancel, mark));
+}
+
+// A part cancel with no quantity is no input fault of the screen's: it goes out with the quantity's
+// bytes zero, and the server's refusal is what the user sees.
+TEST_F(CancelTest, APartWithoutAQuantityGoesOutAndTheServerAnswersIt) {
+  std::string target = Place("1234567801", "005930", true, '1', 10, 70000);
+  ASSERT_NO_FATAL_FAILURE(Open("ZR4330"));
+  Fill(target, "");
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kConfirm));
+  EXPECT_EQ(TakeBox(IDOK), "계좌번호: 12345678-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: 취소주문\n원주문번호: " +
+                               target + "\n취소구분: 일 부\n취소수량:  주");
+  EXPECT_EQ(RequestSince(kCancel, mark), CancelBody(target, "", '1', '1'));
+  EXPECT_EQ(TakeBox(IDOK), "취소수량이 올바르지 않습니다.");
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(OrderNo(target).open, 10);
+  EXPECT_EQ(Text(kTarget), target);  // the fields stay for a correction
 }
 
 TEST_F(CancelTest, APickRecordFillsOrderNumberQuantityAndCodeOnce) {

@@ -179,8 +179,8 @@ TEST_F(InquiryTest, ModifyAndCancelHandThePickedOrderToTheirScreen) {
   (void)filled;
 }
 
-TEST_F(InquiryTest, NothingIsHandedOverThatTheGridNoLongerShows) {
-  for (int i = 0; i < 7; ++i) Place("1234567801", "005930", true, '1', 1, 70000);
+TEST_F(InquiryTest, ThePickOutlivesItsPageButNotItsAccount) {
+  for (int i = 0; i < 7; ++i) Place("1234567801", "005930", true, '1', 1 + i, 70000 + 100 * i);
   Place("1234567802", "005930", true, '1', 1, 70000);
   ASSERT_NO_FATAL_FAILURE(OpenAndQuery());
   ASSERT_TRUE(WaitFor([&] { return Numbers().size() == 6; }));
@@ -190,13 +190,17 @@ TEST_F(InquiryTest, NothingIsHandedOverThatTheGridNoLongerShows) {
   ExpectBox("정정/취소할 주문을 선택하세요");
   EXPECT_TRUE(OpenRequests().empty());
 
-  // A refilled grid forgets its pick.
-  ASSERT_TRUE(d->TapCell(kGrid, 0, 0));
+  // A pick on the first page is still the order handed over from the next: the order picked,
+  // never the row now shown at its place.
+  ASSERT_TRUE(d->TapCell(kGrid, 1, 0));
   ASSERT_TRUE(d->Tap(kNext));
   ASSERT_TRUE(WaitFor([&] { return Numbers() == std::vector<std::string>{"10007"}; }));
   ASSERT_TRUE(d->Tap(kModify));
-  ExpectBox("정정/취소할 주문을 선택하세요");
-  EXPECT_TRUE(OpenRequests().empty());
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(OpenRequests(), std::vector<WPARAM>{93101});
+  EXPECT_EQ(ReadHost(HostFile(vxpick::kModifyFile)), Record("05930", "10002", "70,100", "2"));
+  fs::remove(HostFile(vxpick::kModifyFile));
+  ClearOwnerLog();
 
   // Another account empties the grid and the pick: the buttons wait for its inquiry.
   ASSERT_TRUE(d->TapCell(kGrid, 0, 0));

@@ -110,6 +110,24 @@ TEST_F(EcnCancelTest, CancelsTravelAsConfirmedAndTheServerBookFollows) {
   }
 }
 
+// A part cancel with no quantity goes out with the quantity's bytes zero; the server answers it.
+TEST_F(EcnCancelTest, APartWithoutAQuantityGoesOutAndTheServerAnswersIt) {
+  std::string target = Place("1234567801", "005930", true, '1', 10, 71500, true);
+  ASSERT_NO_FATAL_FAILURE(OpenScreen());
+  ASSERT_TRUE(d->Type(kPassword, "0000"));
+  ASSERT_TRUE(d->Type(kTarget, target));
+  EXPECT_EQ(Text(kQuantity), "");
+  size_t mark = server.logSize();
+  ASSERT_TRUE(d->Tap(kConfirm));
+  EXPECT_EQ(TakeBox(IDOK), "계좌번호: 12345678-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: ECN취소\n원주문번호: " +
+                               target + "\n취소구분: 일부취소\n취소수량:  주");
+  EXPECT_EQ(RequestSince(kEcnCancel, mark), CancelBody(target, "005930", "", '1'));
+  EXPECT_EQ(TakeBox(IDOK), "취소수량이 올바르지 않습니다.");
+  EXPECT_TRUE(NoBox());
+  EXPECT_EQ(OrderNo(target).open, 10);
+  EXPECT_EQ(Text(kTarget), target);
+}
+
 // As on the ECN order screens, the query asks for the quote through the chain and once more.
 TEST_F(EcnCancelTest, AQueryAsksForTheQuoteThroughTheChainAndOnceMore) {
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
@@ -139,8 +157,6 @@ TEST_F(EcnCancelTest, EachFailedCheckShowsItsBoxFocusesTheFieldAndSendsNothing) 
       {"no target", [](EcnCancelTest& t) { t.SetText(kTarget, ""); }, "원주문번호를 입력하세요", kTarget},
       {"target of 6 digits", [](EcnCancelTest& t) { t.SetText(kTarget, "123456"); },
        "원주문번호는 5자리 이하로 입력하셔야 합니다.", kTarget},
-      {"part without a quantity", [](EcnCancelTest& t) { t.SetText(kQuantity, ""); }, "취소수량을 입력하세요",
-       kQuantity},
       {"quantity of 8 digits", [](EcnCancelTest& t) { t.TypeInto(kQuantity, "12345678"); },
        "취소수량은 9,999,999주까지 숫자로 입력하세요", kQuantity},
   };

@@ -2,6 +2,9 @@
 // password typed, "조회", a receiver picked, the amount typed key by key, "수취인조회", "송  금" with
 // the confirmation answered; the requests checked on the wire (deciphered, password masked) and
 // the screen's fields and boxes read back.
+#include <cstring>
+#include <functional>
+
 #include "transfer_fixture.h"
 
 namespace {
@@ -256,8 +259,8 @@ TEST_F(ZR4430Test, AmountIsGroupedWhileTypedAndSentAsDigits) {
   ASSERT_TRUE(WaitFor([&] { return Text(kName) == "홍길동"; }));
 }
 
-// The whole transfer: inquiry, confirmation, the 2425 body, the result box; then the password
-// and the key are gone, and a second tap sends nothing.
+// The whole transfer: inquiry, confirmation, the 2425 body, the result box; then the key and the
+// name are gone (the password stays), and a second tap sends nothing.
 TEST_F(ZR4430Test, TransferGoesOutOnceAndTheResultIsShown) {
   Open();
   AskReceivers();
@@ -289,11 +292,10 @@ TEST_F(ZR4430Test, TransferGoesOutOnceAndTheResultIsShown) {
   EXPECT_NE(result.type & MB_ICONINFORMATION, 0u);
   Answer(result, IDOK);
   EXPECT_EQ(Cash("1234567801"), 100000000 - 1234 - 500);
-  EXPECT_EQ(Text(kPassword), "");
+  EXPECT_EQ(Text(kPassword), "0000");
   EXPECT_EQ(Text(kName), "");
 
-  // A second tap, even with the password typed again, needs a new receiver inquiry.
-  TypeInto(kPassword, "0000");
+  // A second tap needs a new receiver inquiry.
   mark = server.logSize();
   ASSERT_TRUE(d->Tap(kBtnSend));
   ExpectBox("수취인조회 후 송금하세요");
@@ -438,39 +440,124 @@ TEST_F(ZR4430Test, AmountOfThePreviousAccountIsNotShown) {
   ASSERT_TRUE(WaitFor([&] { return Text(kWithdrawable) == "100,000,000"; })) << Text(kWithdrawable);
 }
 
-// Inputs that cannot go out are refused before any request, with the focus on the field.
-TEST_F(ZR4430Test, BadInputsAreRefusedBeforeTheInquiry) {
+// "수취인조회" sends the inputs as they stand, an empty one as zero bytes, and the server judges
+// them: its refusal is shown and no key or name comes. Only an amount longer than its 9 bytes is
+// refused before it goes, as it would go out cut.
+TEST_F(ZR4430Test, TheReceiverInquiryGoesOutAsTypedAndTheServerAnswersIt) {
   Open();
   AskReceivers();
   const struct {
-    const char* password;
-    const char* amount;
-    const char* box;
-    int focus;
+    const char* what;
+    std::function<void()> set;  // after the amount "1000" is typed
+    std::string account, bank, number, amount;  // the fields of the 2422 body
+    const char* answer;
   } cases[] = {
-      {"0000", "", "송금액을 확인하세요", kAmount},
-      {"0000", "12a4", "송금액을 확인하세요", kAmount},
-      {"0000", "1234567890", "송금액을 확인하세요", kAmount},  // 10 digits: the field holds 9
-      {"0000", "0", "송금액을 확인하세요", kAmount},
+      {"no amount",
+       [&] {
+         ASSERT_TRUE(d->Pick(kBank, 0));
+         TypeInto(kAmount, "");
+       },
+       "1234567801", "04", "12345678901234", "", "송금액을 확인하세요."},
+      {"an amount that is no number",
+       [&] {
+         ASSERT_TRUE(d->Pick(kBank, 0));
+         TypeInto(kAmount, "12a4");
+       },
+       "1234567801", "04", "12345678901234", "12a4", "송금액을 확인하세요."},
+      {"a zero amount",
+       [&] {
+         ASSERT_TRUE(d->Pick(kBank, 0));
+         TypeInto(kAmount, "0");
+       },
+       "1234567801", "04", "12345678901234", "0", "송금액을 확인하세요."},
+      {"no receiving account",
+       [&] {
+         ASSERT_TRUE(d->Pick(kBank, 0));
+         TypeInto(kBankAccount, "");
+       },
+       "1234567801", "04", "", "1000", "등록되지 않은 입금계좌입니다."},
+      {"no receiver listed",
+       [&] {
+         server.setFault({simsrv::FaultKind::NoReply, 2420, 0, 1});
+         size_t asked = server.logSize();
+         ASSERT_TRUE(d->Tap(kBtnQuery));
+         ASSERT_TRUE(server.waitForRequest(2421, 3000, nullptr, asked));
+         Inject(2420, ReceiverList(0, 0));
+         TypeInto(kBankAccount, "12345678901234");
+       },
+       "1234567801", "", "12345678901234", "1000", "등록되지 않은 입금계좌입니다."},
+      {"no account",
+       [&] {
+         d->Ui([&] {
+           SendMessage(GetDlgItem(dlg, 1009), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+           SetDlgItemText(dlg, 1009, u"");
+         });
+         TypeInto(kBankAccount, "12345678901234");
+       },
+       "", "", "12345678901234", "1000", "계좌번호가 올바르지 않습니다."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.password) + " / " + c.amount);
-    TypeInto(kPassword, c.password);
-    TypeInto(kAmount, c.amount);
+    SCOPED_TRACE(c.what);
+    TypeInto(kAmount, "1000");
+    ASSERT_NO_FATAL_FAILURE(c.set());
     size_t mark = server.logSize();
     ASSERT_TRUE(d->Tap(kBtnInquiry));
-    ExpectBox(c.box);
-    EXPECT_EQ(Focus(), c.focus);
-    EXPECT_TRUE(NoneSince(2422, mark));
+    EXPECT_EQ(TakeBox(IDOK), c.answer);
+    simsrv::LogEntry e;
+    ASSERT_TRUE(server.waitForRequest(2422, 3000, &e, mark));
+    EXPECT_EQ(std::string(e.plain.begin(), e.plain.end()), Padded(c.account, 10) + kMasked4 + Padded(c.bank, 2) +
+                                                               Padded(c.number, 20) + Padded(c.amount, 9));
+    EXPECT_EQ(Text(kName), "");
+    ASSERT_TRUE(d->Tap(kBtnSend));
+    ExpectBox("수취인조회 후 송금하세요");
+    EXPECT_TRUE(NoneSince(2425, mark));
   }
+<<<<<<< HEAD
   // No receivers at all: there is no bank to send to.
   const Bytes none = ReceiverList(0, 0);
   Query(&none, nullptr);
   TypeInto(kAmount, "1000");
+=======
+  // 10 digits do not fit the 9-byte field: refused, nothing sent.
+  d->Ui([&] { SendMessage(GetDlgItem(dlg, 1009), CB_SETCURSEL, 0, 0); });
+  AskReceivers();
+  TypeInto(kAmount, "1234567890");
+>>>>>>> h-stock
   size_t mark = server.logSize();
   ASSERT_TRUE(d->Tap(kBtnInquiry));
-  ExpectBox("입금은행을 선택하세요");
+  ExpectBox("송금액을 확인하세요");
+  EXPECT_EQ(Focus(), kAmount);
   EXPECT_TRUE(NoneSince(2422, mark));
+  EXPECT_EQ(Transfers("1234567801"), 0u);
+}
+
+// "송  금" takes the password as typed: a short or empty one goes out, the server refuses it, and
+// the key went with it, so the next transfer needs a new receiver inquiry.
+TEST_F(ZR4430Test, TheTransferGoesWithThePasswordAsTypedAndTheServerAnswersIt) {
+  Open();
+  AskReceivers();
+  for (const char* password : {"", "12"}) {
+    SCOPED_TRACE(password);
+    TypeInto(kPassword, "0000");
+    Inquire(0, "1234", "홍길동");
+    TypeInto(kPassword, password);
+    size_t mark = server.logSize();
+    SendAndConfirm(IDOK);
+    simsrv::LogEntry e;
+    ASSERT_TRUE(server.waitForRequest(2425, 3000, &e, mark));
+    ASSERT_EQ(e.plain.size(), 45u);
+    EXPECT_EQ(Field(e.plain, 10, 8), Padded(std::string(std::strlen(password), '*'), 8));
+    EXPECT_EQ(Field(e.plain, 32, 13), Padded("1234", 13));
+    EXPECT_EQ(TakeBox(IDOK), "계좌 비밀번호가 틀립니다.");
+    EXPECT_EQ(Text(kPassword), password);
+    EXPECT_EQ(Text(kName), "");
+    mark = server.logSize();
+    ASSERT_TRUE(d->Tap(kBtnSend));
+    ExpectBox("수취인조회 후 송금하세요");
+    EXPECT_TRUE(NoneSince(2425, mark));
+  }
+  EXPECT_EQ(Transfers("1234567801"), 0u);
+  EXPECT_EQ(Cash("1234567801"), 100000000);
 }
 
 // An inquiry whose answer never came does not keep the next from being answered: asked again
