@@ -230,7 +230,9 @@ void ScreenHost::Open(const std::u16string& handheldName, EE_Encrypt* packetLaye
     SendMessage(dlg, WM_VX_QUERY, 0, 0);
   });
   if (::testing::Test::HasFatalFailure()) return;
-  if (baseCode) ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
+  if (baseCode) {
+    ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
+  }
   if (nameStatic) {
     ASSERT_TRUE(WaitFor([&] { return !Text(nameStatic).empty(); })) << "no item name" << d->Tree();
   }

@@ -211,7 +211,9 @@ TEST_F(ZR5002Test, TheWaitCursorHoldsUntilBothRepliesHaveCome) {
       const size_t sent = server.packetsSent();
       ASSERT_TRUE(d->Tap(IDC_BTN_QUERY));
       // The reply asked before the held one comes and is handled.
-      if (last == order[1]) ASSERT_TRUE(WaitFor([&] { return server.packetsSent() > sent; }));
+      if (last == order[1]) {
+        ASSERT_TRUE(WaitFor([&] { return server.packetsSent() > sent; }));
+      }
       Delivered();
       EXPECT_TRUE(plat::win::WaitCursorShown()) << "while a reply is held";
     }

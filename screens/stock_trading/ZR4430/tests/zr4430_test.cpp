@@ -478,11 +478,8 @@ TEST_F(ZR4430Test, TheReceiverInquiryGoesOutAsTypedAndTheServerAnswersIt) {
        "1234567801", "04", "", "1000", "등록되지 않은 입금계좌입니다."},
       {"no receiver listed",
        [&] {
-         server.setFault({simsrv::FaultKind::NoReply, 2420, 0, 1});
-         size_t asked = server.logSize();
-         ASSERT_TRUE(d->Tap(kBtnQuery));
-         ASSERT_TRUE(server.waitForRequest(2421, 3000, nullptr, asked));
-         Inject(2420, ReceiverList(0, 0));
+         const Bytes none = ReceiverList(0, 0);
+         Query(&none, nullptr);
          TypeInto(kBankAccount, "12345678901234");
        },
        "1234567801", "", "12345678901234", "1000", "등록되지 않은 입금계좌입니다."},
@@ -512,17 +509,10 @@ TEST_F(ZR4430Test, TheReceiverInquiryGoesOutAsTypedAndTheServerAnswersIt) {
     ExpectBox("수취인조회 후 송금하세요");
     EXPECT_TRUE(NoneSince(2425, mark));
   }
-<<<<<<< HEAD
-  // No receivers at all: there is no bank to send to.
-  const Bytes none = ReceiverList(0, 0);
-  Query(&none, nullptr);
-  TypeInto(kAmount, "1000");
-=======
   // 10 digits do not fit the 9-byte field: refused, nothing sent.
   d->Ui([&] { SendMessage(GetDlgItem(dlg, 1009), CB_SETCURSEL, 0, 0); });
   AskReceivers();
   TypeInto(kAmount, "1234567890");
->>>>>>> h-stock
   size_t mark = server.logSize();
   ASSERT_TRUE(d->Tap(kBtnInquiry));
   ExpectBox("송금액을 확인하세요");
