@@ -43,7 +43,7 @@ void CVXDlg::SubMenuDisplay(UINT buttonId) {
   if (buttonId == IDC_BTN_TOP_FIRST || buttonId == IDC_BTN_EXIT) return;
   _tagMenuList list[kMaxMenuEntries] = {};
   int count = GetMenuList(buttonId, list);
-  if (count <= 0) return;  // nothing to choose from
+  if (count <= 0) return;  // an empty group shows no pop-up: an empty menu offers nothing to choose
   HMENU menu = ::CreatePopupMenu();
   if (!menu) return;
   for (int i = 0; i < count; ++i) {

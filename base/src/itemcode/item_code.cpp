@@ -88,6 +88,7 @@ void CVXDlg::SetItemCode(const CString& code, UINT comboId) {
   csLastItemCode = code;
   auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(comboId)));
   if (!combo) return;
+  // The whole code, not the first entry that begins with it: a new code never moves another.
   int found = combo->FindStringExact(-1, code);
   if (found == 0) {
     // Already the newest: the list and the registry stay as they are (every screen that opens
