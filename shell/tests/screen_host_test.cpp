@@ -119,9 +119,7 @@ TEST_F(ScreenHostTest, TheStartScreenReReadsTheMenuFile) {
   // A menu that cannot be read keeps the one that works.
   std::remove(menu.c_str());
   Post(WM_VX_OPEN_SCREEN, 90100);
-  plat::win::MessageBoxInfo b;
-  if (plat::win::WaitForMessageBox(&b, 2000)) d->Answer(b.buttons.front());
-  d->Settle();
+  d->Settle();  // the open has been handled: no box came of it
   EXPECT_TRUE(NoBox());
   EXPECT_EQ(Current(), "VX2002.dll");
   Send(WM_VX_OPEN_SCREEN, 90101);
