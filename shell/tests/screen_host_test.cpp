@@ -119,7 +119,9 @@ TEST_F(ScreenHostTest, TheStartScreenReReadsTheMenuFile) {
   // A menu that cannot be read keeps the one that works.
   std::remove(menu.c_str());
   Post(WM_VX_OPEN_SCREEN, 90100);
-  d->Settle();  // the open has been handled: no box came of it
+  ASSERT_TRUE(WaitBox(u"Error : Config File Open [2]"));  // the menu file's own report
+  d->Answer(IDOK);
+  d->Settle();
   EXPECT_TRUE(NoBox());
   EXPECT_EQ(Current(), "VX2002.dll");
   Send(WM_VX_OPEN_SCREEN, 90101);
