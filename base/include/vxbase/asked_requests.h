@@ -63,6 +63,8 @@ class CAskedRequests {
   int Waiting() const;
   // How many requests of `asker` wait.
   int WaitingFor(uint32_t asker) const;
+  // The `i`th request kept, oldest first; null beyond the last.
+  const AskedRequest* Kept(int i) const { return i >= 0 && i < m_count ? &At(i) : nullptr; }
 
  private:
   void DropOldest();

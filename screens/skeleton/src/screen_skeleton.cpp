@@ -467,7 +467,9 @@ BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int b
     MessageBox(text, u"", MB_OK);
     return FALSE;
   }
-  return SendNoted(packet, n, body, bodyLen, m_sendTag);
+  // Recorded without a key: an enciphered body begins with the account and its password, which
+  // are never kept.
+  return SendNoted(packet, n, nullptr, 0, m_sendTag);
 }
 
 BOOL CVXScreenDlg::SendForAccount(uint16_t code, const unsigned char* body, int bodyLen) {

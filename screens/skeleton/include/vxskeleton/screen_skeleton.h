@@ -228,7 +228,8 @@ class CVXScreenDlg : public CVXDlg {
   // Sends a whole packet on the plug-in's socket. Before the host has sent WM_VX_QUERY the
   // packet is held and goes out right after the query, so that its reply reaches this screen.
   // FALSE when the send failed (the owner has then been told). A request that the server answers
-  // is recorded as this screen's (CAskedRequests), keyed by the first bytes of its plain body.
+  // is recorded as this screen's (CAskedRequests), keyed by the first bytes of its plain body (an
+  // enciphered body, which holds the account password, gives no key).
   BOOL SendPacket(const unsigned char* packet, int length);
   // The serial of the last request sent (0: none, or it was held or failed); what a screen keeps
   // beside a request to know its reply again (SentRequests).
@@ -317,7 +318,7 @@ class CVXScreenDlg : public CVXDlg {
   static constexpr uint32_t kTagOrder = 1u << 29;       // an order: its outcome must reach the user
   static constexpr uint32_t kTagTransfer = 1u << 30;    // a transfer: likewise
   static constexpr uint32_t kTagEpochMask = kTagForAccount - 1;
-  // Sends and records a request with its key and tag (the body's own bytes before ciphering).
+  // Sends and records a request with its key (plain bytes that name no secret) and tag.
   BOOL SendNoted(const unsigned char* packet, int length, const unsigned char* key, int keyLen, uint32_t tag);
   // A reply to a request sent with SendForAccount: whether it was made for the account chosen now.
   enum class Tie { Untied, Current, Stale };

@@ -9,6 +9,7 @@
 
 #include "screen_host.h"
 #include "vxskeleton/screen_skeleton.h"
+#include "vxbase/asked_requests.h"
 
 namespace {
 
@@ -354,6 +355,17 @@ TEST_P(OrderEntryTest, OrdersGoOutWhileEarlierOnesWaitAndEachResultIsItsOwn) {
     EXPECT_EQ(Utf8(b.caption), "주문 확인") << Utf8(b.text);
     ASSERT_NO_FATAL_FAILURE(Answer(b, IDOK));
   }
+  // The nine wait in the program's record of requests, which keeps no account password.
+  int waiting = 0;
+  d->Ui([&] {
+    const CAskedRequests& asked = CAskedRequests::Shared();
+    for (int i = 0; const AskedRequest* r = asked.Kept(i); ++i) {
+      if (r->code != s.code) continue;
+      ++waiting;
+      EXPECT_EQ(r->keyLen, 0) << "an enciphered order is kept without its body's bytes";
+    }
+  });
+  EXPECT_EQ(waiting, static_cast<int>(quantities.size()));
   gate->Open();
   for (const std::string& quantity : quantities) {
     SCOPED_TRACE(quantity);
