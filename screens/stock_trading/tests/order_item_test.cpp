@@ -33,6 +33,7 @@ using screentest::Utf8;
 
 constexpr int kAccount = 1006, kPassword = 1014, kQuantity = 1009, kBox1010 = 1010, kBox1015 = 1015;
 constexpr int kConfirm = 9705, kQuery = 8110;
+constexpr size_t kLateQuotes = 9;  // the old item's quotes on their way when the item changes
 
 // ---- The screens ---------------------------------------------------------------------------------
 
@@ -121,7 +122,8 @@ enum class Fate {
   Held,     // held back at the server while the order is confirmed, then answered
   Refused,  // the server refuses it
   Short,    // shorter than its record
-  Late,     // the old item's quote, asked again just before the change, comes after it; then the new one
+  Late,     // the old item's quote, asked again and again just before the change, comes after it; then
+            // the new one
 };
 const char* FateName(Fate f) {
   switch (f) {
@@ -179,16 +181,17 @@ class QuoteFates {
     released_ = true;
     cv_.notify_all();
   }
-  simsrv::Handler Wrap(simsrv::Handler real, size_t codeBytes) {
-    return [this, real, codeBytes](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
+  // The server's handler of a base quote whose first `codeBytes` bytes name the item.
+  static simsrv::Handler Wrap(std::shared_ptr<QuoteFates> self, simsrv::Handler real, size_t codeBytes) {
+    return [self, real, codeBytes](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
       std::string code(q.body.begin(), q.body.begin() + static_cast<long>(std::min(codeBytes, q.body.size())));
       code.resize(std::strlen(code.c_str()));
       if (codeBytes == 6 && !code.empty()) code.erase(0, 1);  // '0' and the 5-character code
       Fate f;
       {
-        std::unique_lock<std::mutex> l(m_);
-        cv_.wait_for(l, std::chrono::seconds(10), [&] { return released_ || FateOf(code) != Hold; });
-        f = FateOf(code);
+        std::unique_lock<std::mutex> l(self->m_);
+        self->cv_.wait_for(l, std::chrono::seconds(10), [&] { return self->released_ || self->FateOf(code) != Hold; });
+        f = self->FateOf(code);
       }
       if (f == Refuse) return r.Error("알림", "종목코드를 확인하세요.");
       real(ctx, q, r);
@@ -232,8 +235,8 @@ class OrderItemTest : public screentest::ScreenTestWithParam<Case> {
       reg.SetValue(u"2", Utf16(NewItem(S()).code).c_str());
     }
     const auto builtIn = simsrv::DefaultHandlers();
-    server.setHandler(TR_STOCK_BASE, fates_->Wrap(builtIn.at(TR_STOCK_BASE), 6));
-    server.setHandler(TR_FUTOPT_BASE, fates_->Wrap(builtIn.at(TR_FUTOPT_BASE), 8));
+    server.setHandler(TR_STOCK_BASE, QuoteFates::Wrap(fates_, builtIn.at(TR_STOCK_BASE), 6));
+    server.setHandler(TR_FUTOPT_BASE, QuoteFates::Wrap(fates_, builtIn.at(TR_FUTOPT_BASE), 8));
     accountCombo_ = kAccount;
     baseCode = IsFutOpt(S()) ? TR_FUTOPT_BASE : TR_STOCK_BASE;
     nameStatic = 9903;
@@ -380,15 +383,16 @@ class OrderItemTest : public screentest::ScreenTestWithParam<Case> {
     ADD_FAILURE() << "boxes keep coming";
   }
 
-  // Waits until the server has answered the quote asked for `code` after `mark`, then until the
-  // screen has handled what the server sent.
-  void DeliveredQuoteOf(const std::string& code, size_t mark) {
+  // Waits until the server has answered the `count` quotes asked for `code` after `mark`, then
+  // until the screen has handled what the server sent.
+  void DeliveredQuotesOf(const std::string& code, size_t count, size_t mark) {
     EXPECT_TRUE(WaitFor([&] {
+      size_t answered = 0;
       for (const auto& e : server.requests(QuoteCode(), mark))
-        if (std::string(e.plain.begin(), e.plain.end()).find(code) != std::string::npos) return true;
-      return false;
-    })) << "the quote of "
-        << code << " was not answered";
+        if (std::string(e.plain.begin(), e.plain.end()).find(code) != std::string::npos) ++answered;
+      return answered == count;
+    })) << "the quotes of "
+        << code << " were not answered";
     Delivered();
   }
 
@@ -485,8 +489,9 @@ TEST_P(OrderItemTest, TheOrderNamesAndPricesOnlyTheItemOfItsCode) {
   ASSERT_NO_FATAL_FAILURE(PlaceTarget());
   ASSERT_NO_FATAL_FAILURE(OpenScreen());
 
-  // The new item's quote meets its fate; "late": the old item's quote, asked again, is still on
-  // its way when the item changes, and comes before the new one's.
+  // The new item's quote meets its fate; "late": the old item's quote, asked again nine times
+  // (more quotes than any bound would keep), is still on its way when the item changes, and comes
+  // before the new one's.
   size_t mark = server.logSize();
   switch (c.fate) {
     case Fate::Held: fates_->Set(newCode, QuoteFates::Hold); break;
@@ -495,7 +500,9 @@ TEST_P(OrderItemTest, TheOrderNamesAndPricesOnlyTheItemOfItsCode) {
     case Fate::Late:
       fates_->Set(oldCode, QuoteFates::Hold);
       fates_->Set(newCode, QuoteFates::Hold);
-      ASSERT_TRUE(d->Tap(kQuery));
+      for (size_t i = 0; i < kLateQuotes; ++i) {
+        ASSERT_TRUE(d->Tap(kQuery));
+      }
       break;
   }
   ASSERT_NO_FATAL_FAILURE(ChangeItem());
@@ -508,7 +515,7 @@ TEST_P(OrderItemTest, TheOrderNamesAndPricesOnlyTheItemOfItsCode) {
     case Fate::Short: SettleAnswering("ERROR : 수신 데이터 길이 오류 (" + std::to_string(QuoteCode()) + ")"); break;
     case Fate::Late:
       fates_->Set(oldCode, QuoteFates::Answer);
-      DeliveredQuoteOf(oldCode, mark);
+      DeliveredQuotesOf(oldCode, kLateQuotes, mark);
       break;
   }
 
