@@ -132,6 +132,7 @@ BOOL COrderDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       ApplyOrderType(SelectedType());
       return TRUE;
     }
+    if (code == EN_CHANGE && id == kOrderCode) ShowOrderName();
     if (code == EN_CHANGE && id == OriginalBox() && m_screen.kind >= OrderKind::Modify) {
       CString text;
       GetDlgItemText(id, text);
@@ -158,6 +159,14 @@ BOOL COrderDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return CFutOptScreenDlg::OnCommand(wParam, lParam);
+}
+
+void COrderDlg::ShowOrderName() {
+  // The name is the picked item's: beside a code typed over it the name stays empty, so that no
+  // order names another item than its code (the handheld kept the pick's name beside any code).
+  CString code;
+  GetDlgItemText(kOrderCode, code);
+  SetDlgItemText(kOrderName, code == Item().code && !code.IsEmpty() ? Item().name : CString());
 }
 
 void COrderDlg::Refuse(const Refusal& r) {

@@ -142,6 +142,9 @@ class COrderDlg : public vxskel::CFutOptScreenDlg {
   void ClearInput();
   void ConfirmAndSend();
   void Refuse(const Refusal& r);
+  // Whenever the order's code changes (a pick read, a code typed): the name beside it is the
+  // picked item's only while the code is that item's.
+  void ShowOrderName();
   // The original order number's box and the box after it.
   int OriginalBox() const { return m_screen.kind == OrderKind::Cancel ? kBox1010 : kBox1015; }
   int QuantityBox() const { return m_screen.kind == OrderKind::Cancel ? kBox1015 : kQuantity; }

@@ -10,6 +10,7 @@
 // The inputs themselves are the server's to judge: the screen refuses only what would go out cut.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string>
 
@@ -186,8 +187,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   afx_msg LRESULT OnTransferPacket(WPARAM wParam, LPARAM lParam) {
     const auto* packet = reinterpret_cast<const unsigned char*>(wParam);
     uint16_t code = packet ? TrGetU16(packet + 4) : 0;
-    if (code == kTrInquiry || code == kTrFollowUp) TakeInquiry();
-    if (code == kTrReceivers || code == kTrWithdrawable || code == kTrTransfer) Answered(code);
+    TakeInquiry(Answering());
     LRESULT r = CVXScreenDlg::OnVxPacket(wParam, lParam);
     if (code == TR_STOCK_BASE && r) {
       if (CWnd* w = GetDlgItem(kPassword)) w->SetFocus();
@@ -337,9 +337,9 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     unsigned char body2[t::kWithdrawableRequestSize];
     std::memcpy(body2, body, sizeof body2);
     // Both answers belong to this account: they are shown only while it is still chosen.
-    if (SendForAccount(kTrReceivers, body, sizeof body)) NoteOther(kTrReceivers);
+    SendForAccount(kTrReceivers, body, sizeof body);
     std::memset(body, 0, sizeof body);  // it held the password
-    if (SendForAccount(kTrWithdrawable, body2, sizeof body2)) NoteOther(kTrWithdrawable);
+    SendForAccount(kTrWithdrawable, body2, sizeof body2);
     std::memset(body2, 0, sizeof body2);
   }
 
@@ -365,7 +365,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
     Wipe(password);
     w.Text(t::kInquiryBank, in.bank).Text(t::kInquiryNumber, in.number).Text(t::kInquiryAmount, in.amount);
     if (!w.Ok()) return;
-    if (Send(kTrInquiry, body, sizeof body)) NoteInquiry(in);
+    if (Send(kTrInquiry, body, sizeof body)) NoteInquiry(kTrInquiry, in);
   }
 
   void SendFollowUp(const unsigned char* reply, const Inputs& asked) {
@@ -378,59 +378,38 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
         .Text(t::kFollowUpAmount, asked.amount)
         .Raw(t::kFollowUpMark, reply + t::kInquiryReplyMark.at);
     if (!w.Ok()) return;
-    if (Send(kTrFollowUp, body, sizeof body)) NoteInquiry(asked);
+    if (Send(kTrFollowUp, body, sizeof body)) NoteInquiry(kTrFollowUp, asked);
   }
 
   // ---- Inquiries in flight ----
 
   // Nothing asked on a replaced connection is answered: forgotten.
   int OnNewConnection() override {
-    m_inflightCount = m_othersCount = 0;
+    m_inquiries.clear();
     return 0;
   }
 
-  void NoteInquiry(const Inputs& in) {
-    if (m_inflightCount == kInflightMax) {
-      std::move(m_inflight + 1, m_inflight + kInflightMax, m_inflight);
-      --m_inflightCount;
-    }
-    m_inflight[m_inflightCount++] = Asked{in, m_seq++};
+  // A receiver inquiry (2422 or 2423) that went out as request `LastSentSerial()`.
+  void NoteInquiry(uint16_t code, const Inputs& in) {
+    if (uint32_t serial = LastSentSerial()) m_inquiries.push_back(Asked{serial, code, in});
   }
-  // The other requests in flight (2420, 2421, 2425): their answers tell which inquiries are over.
-  void NoteOther(uint16_t code) {
-    if (m_othersCount == kInflightMax) {
-      std::move(m_others + 1, m_others + kInflightMax, m_others);
-      --m_othersCount;
-    }
-    m_others[m_othersCount++] = Other{code, m_seq++};
-  }
-  // An answer to one of the other requests: on one connection answers come in the order of the
-  // requests, so every request sent before it has had its answer, or never will.
-  void Answered(uint16_t code) {
-    int at = 0;
-    while (at < m_othersCount && m_others[at].code != code) ++at;
-    if (at == m_othersCount) return;
-    const uint32_t seq = m_others[at].seq;
-    std::move(m_others + at + 1, m_others + m_othersCount, m_others);
-    m_othersCount -= at + 1;
-    int kept = 0;
-    for (int i = 0; i < m_inflightCount; ++i)
-      if (m_inflight[i].seq > seq) m_inflight[kept++] = m_inflight[i];
-    m_inflightCount = kept;
-  }
-  // An answer to 2422 or 2423 has come: the inputs it answers go into m_answerFor, or none when
-  // that cannot be told. Answers come in the order of the inquiries, so it answers the oldest one
-  // unanswered, unless an answer was lost on the way; then it may answer any later one. Its key
-  // is taken only when every inquiry it may answer asked for the same inputs: an inquiry left
-  // without answer never blocks the next, and a key never serves another receiver or amount.
-  void TakeInquiry() {
+  // Any reply of this screen (`answered`: the request it answers, null for none): the inquiries
+  // asked before that request have had their answers or never will. When it answers an inquiry,
+  // the inputs that inquiry asked for go into m_answerFor, or none when its key might be another
+  // inquiry's: had an earlier answer of its transaction been lost on the way, this one would answer
+  // a later inquiry. So the key is taken only when every inquiry of that transaction still waiting
+  // asked for the same inputs: an inquiry left without answer never blocks the next, and a key never
+  // serves another receiver, account number or amount, however many inquiries wait.
+  void TakeInquiry(const AskedRequest* answered) {
     m_answerFor = Inputs{};
-    if (m_inflightCount == 0) return;
-    bool same = true;
-    for (int i = 1; i < m_inflightCount; ++i) same = same && m_inflight[i].in == m_inflight[0].in;
-    if (same) m_answerFor = m_inflight[0].in;
-    std::move(m_inflight + 1, m_inflight + m_inflightCount, m_inflight);
-    --m_inflightCount;
+    if (!answered) return;
+    while (!m_inquiries.empty() && m_inquiries.front().serial < answered->serial) m_inquiries.pop_front();
+    if (m_inquiries.empty() || m_inquiries.front().serial != answered->serial) return;
+    const Asked asked = m_inquiries.front();
+    m_inquiries.pop_front();
+    for (const Asked& later : m_inquiries)
+      if (later.code == asked.code && !(later.in == asked.in)) return;
+    m_answerFor = asked.in;
   }
 
   void OnSend() {
@@ -467,7 +446,7 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
       // A key goes out once, so no transfer is sent twice: a second tap needs a new receiver inquiry.
       m_keyValid = false;
       std::memset(m_key, 0, sizeof m_key);
-      if (w.Ok() && Send(kTrTransfer, body, sizeof body)) NoteOther(kTrTransfer);
+      if (w.Ok()) Send(kTrTransfer, body, sizeof body);
     }
     Wipe(password);
     SHFullScreen(m_hWnd, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
@@ -568,21 +547,14 @@ class CZR4430Dlg : public vxskel::CVXScreenDlg {
   Inputs m_keyFor;     // what the key was given for
   std::string m_name;  // the receiver's name from the bank, code page 949
   bool m_inAmount = false;
-  // Receiver inquiries (2422, 2423) not yet answered on the current connection, oldest first.
+  // Receiver inquiries (2422, 2423) not yet answered on the current connection, oldest first, by
+  // the serial of their request: nothing bounds how many wait.
   struct Asked {
-    Inputs in;
-    uint32_t seq = 0;  // order of sending among all the screen's requests
-  };
-  static constexpr int kInflightMax = 8;
-  Asked m_inflight[kInflightMax];
-  int m_inflightCount = 0;
-  struct Other {
+    uint32_t serial = 0;
     uint16_t code = 0;
-    uint32_t seq = 0;
+    Inputs in;
   };
-  Other m_others[kInflightMax];
-  int m_othersCount = 0;
-  uint32_t m_seq = 0;
+  std::deque<Asked> m_inquiries;
   Inputs m_answerFor;  // what the answer being handled answers (empty: not to be used)
 
   DECLARE_MESSAGE_MAP()

@@ -2,8 +2,11 @@
 // password typed, "조회", a receiver picked, the amount typed key by key, "수취인조회", "송  금" with
 // the confirmation answered; the requests checked on the wire (deciphered, password masked) and
 // the screen's fields and boxes read back.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "transfer_fixture.h"
 
@@ -422,6 +425,68 @@ TEST_F(ZR4430Test, SecondInquiryInFlightTakesTheLastAnswer) {
   EXPECT_EQ(Transfers("1234567801"), 1u);
 }
 
+// However many receiver inquiries wait on a slow line, each answer is paired with its own: the
+// key kept is the last answer's, for the inputs that inquiry asked, and the server takes the
+// transfer with it. An answer for other inputs than the screen's serves nothing.
+TEST_F(ZR4430Test, AnyNumberOfInquiriesInFlightEachAnswerServesOnlyItsOwnInputs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> amounts;  // typed before each tap on "수취인조회"
+    const char* shown;                 // the amount on the screen when the answers come
+    bool transfers;                    // false: no key serves it, "송  금" asks for an inquiry
+  } cases[] = {
+      {"twelve for the same amount", std::vector<std::string>(12, "1234"), "1,234", true},
+      {"ten for ten amounts",
+       {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009", "1010"},
+       "1,010",
+       true},
+      // The first inquiry's amount again: its answer's key was given before nine others.
+      {"ten, then the first amount again",
+       {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009", "1010", "1001"},
+       "1,001",
+       false},
+  };
+  Open();
+  AskReceivers();
+  ASSERT_TRUE(d->Pick(kBank, 0));
+  size_t transfers = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypeInto(kPassword, "0000");
+    size_t mark = server.logSize();
+    {
+      screentest::HeldReplies held(server, 2422);
+      for (size_t i = 0; i < c.amounts.size(); ++i) {
+        TypeInto(kAmount, c.amounts[i]);
+        if (i + 1 < c.amounts.size() || c.transfers) {
+          ASSERT_TRUE(d->Tap(kBtnInquiry));
+        }
+      }
+      EXPECT_EQ(Text(kAmount), c.shown);
+    }
+    Settled();
+    ASSERT_EQ(server.requests(2422, mark).size(), c.amounts.size() - (c.transfers ? 0 : 1));
+    if (!c.transfers) {
+      EXPECT_EQ(Text(kName), "");
+      ASSERT_TRUE(d->Tap(kBtnSend));
+      ExpectBox("수취인조회 후 송금하세요");
+      EXPECT_TRUE(NoneSince(2425, mark));
+      continue;
+    }
+    EXPECT_EQ(Text(kName), "홍길동");
+    SendAndConfirm(IDOK);
+    simsrv::LogEntry e;
+    ASSERT_TRUE(server.waitForRequest(2425, 3000, &e, mark));
+    std::string amount = c.shown;
+    amount.erase(std::remove(amount.begin(), amount.end(), ','), amount.end());
+    EXPECT_EQ(Field(e.plain, 32, 13), Padded(amount, 13));
+    auto result = Box();
+    EXPECT_EQ(transfertest::Utf8(result.caption), "이체처리결과") << transfertest::Utf8(result.text);
+    Answer(result, IDOK);
+    EXPECT_EQ(Transfers("1234567801"), ++transfers);
+  }
+}
+
 // The amount asked for the account shown before is not shown for the new one.
 TEST_F(ZR4430Test, AmountOfThePreviousAccountIsNotShown) {
   Open();
@@ -448,7 +513,7 @@ TEST_F(ZR4430Test, TheReceiverInquiryGoesOutAsTypedAndTheServerAnswersIt) {
   AskReceivers();
   const struct {
     const char* what;
-    std::function<void()> set;  // after the amount "1000" is typed
+    std::function<void()> set;                  // after the amount "1000" is typed
     std::string account, bank, number, amount;  // the fields of the 2422 body
     const char* answer;
   } cases[] = {
@@ -502,8 +567,8 @@ TEST_F(ZR4430Test, TheReceiverInquiryGoesOutAsTypedAndTheServerAnswersIt) {
     EXPECT_EQ(TakeBox(IDOK), c.answer);
     simsrv::LogEntry e;
     ASSERT_TRUE(server.waitForRequest(2422, 3000, &e, mark));
-    EXPECT_EQ(std::string(e.plain.begin(), e.plain.end()), Padded(c.account, 10) + kMasked4 + Padded(c.bank, 2) +
-                                                               Padded(c.number, 20) + Padded(c.amount, 9));
+    EXPECT_EQ(std::string(e.plain.begin(), e.plain.end()),
+              Padded(c.account, 10) + kMasked4 + Padded(c.bank, 2) + Padded(c.number, 20) + Padded(c.amount, 9));
     EXPECT_EQ(Text(kName), "");
     ASSERT_TRUE(d->Tap(kBtnSend));
     ExpectBox("수취인조회 후 송금하세요");
