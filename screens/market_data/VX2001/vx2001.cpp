@@ -39,7 +39,8 @@ const vxskel::ScreenConfig kConfig = vxrt::QuoteScreenConfig(u"VX2001.dll", null
 PLAT_RESOURCE(plat::res::Dialog, 101, &vxrt::kQuoteScreenTemplate, sizeof vxrt::kQuoteScreenTemplate);
 PLAT_RESOURCE(plat::res::Bitmap, kHeaderBitmap, &vxrt::kHeaderArrow, sizeof vxrt::kHeaderArrow);
 
-// A wire number of `groups` groups in 64 bits (the accumulated volume passes 2^31).
+// A wire number of `groups` groups in 64 bits: the accumulated volume passes 2^31, where the
+// handheld's 32-bit sum wrapped and showed a wrong trade volume.
 int64_t Net64(const unsigned char* p, int groups) { return get_net_value(p, 2 * groups); }
 
 // Digits with thousands commas, into a buffer of the caller (no allocation per push).
@@ -84,10 +85,9 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
   }
 
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
-    if (code == kTrTicks)
-      FillTicks(body, len);
-    else
-      CQuoteScreenDlg::OnReply(code, body, len);
+    if (code != kTrTicks) return CQuoteScreenDlg::OnReply(code, body, len);
+    // Trades asked for an item left meanwhile are not shown, nor counted from.
+    if (ReplyForItem()) FillTicks(body, len);
   }
 
  private:
@@ -102,6 +102,18 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
         .Char(q::kDirection, 'F')
         .Text(q::kKey, "    ");
     if (body.Ok()) SendPlain(kTrTicks, packet, sizeof packet);
+  }
+
+  // Another item: the trades of the one before go with its book, and the next trade's volume is
+  // never counted from that item's accumulated volume.
+  void OnItemChanged() override {
+    for (TickSlot& s : m_history) s = TickSlot{};
+    m_baseVolume = 0;
+    if (!m_ticks) return;
+    for (int r = 0; r < m_ticks->get_row_count(); ++r)
+      for (int c = 0; c < kTickColumns; ++c)
+        if (V_Grid_Cell* cell = m_ticks->get_cell(c, r)) cell->set_text("", -1);
+    m_ticks->redraw();
   }
 
   void OnBaseQuote(const unsigned char* body, int len) override {
@@ -176,7 +188,8 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
     for (int c = 1; c <= 3; ++c) cells[c]->set_fg(fg);
   }
 
-  // Keeps the grid at three rows at least, so that a push always has its rows.
+  // Keeps the grid at three rows at least, so that a push always has its rows: the handheld's
+  // push stopped at a missing row, so after a list of fewer than three trades none was shown.
   void EnsureTickRows() {
     while (m_ticks && m_ticks->get_row_count() < kTickRows)
       if (!m_ticks->add_row()) break;
@@ -190,6 +203,8 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
       return;
     }
     int n = vxskel::RecordsHeld(reply.Byte(q::kTickCount), len, q::kTicksAt, q::kTickSize);
+    // Every list empties the history first (the handheld kept slots beyond a shorter list), so
+    // that the pushes never move an older trade back into view.
     for (TickSlot& s : m_history) s = TickSlot{};
     if (!m_ticks) return;
     m_ticks->remove_all_row();

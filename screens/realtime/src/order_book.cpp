@@ -86,10 +86,12 @@ void OrderBookGrid::SetLabelRow(int row, const WCHAR* left, int leftAlign, const
   }
 }
 
-bool OrderBookGrid::FillSnapshot(const unsigned char* body, int len) {
+bool OrderBookGrid::FillSnapshot(const unsigned char* body, int len, const char* item) {
   const int levels = m_setup.levels;
-  if (!m_grid || !body || len < BookSnapshotSize(levels)) return false;
+  if (!m_grid || !body || len < BookSnapshotSize(levels) || !item) return false;
   const int side = 15 * levels + 6;
+  std::memset(m_item, 0, sizeof m_item);
+  std::memcpy(m_item, item, strnlen(item, sizeof m_item - 1));
   m_grid->remove_all_row();
   for (int i = 0; i < levels; ++i) {
     if (!m_grid->add_row()) return false;
@@ -140,7 +142,27 @@ bool OrderBookGrid::MergePush(const BookPushLayout& layout, const unsigned char*
     cellText(0, layout.levels + 1, NV_INT3, record + layout.afterAskAt, 1);
     cellText(3, layout.levels + 1, NV_INT3, record + layout.afterBidAt, 1);
   }
+  // Every level now holds the record's values: a book emptied for this item shows it again.
+  std::memset(m_item, 0, sizeof m_item);
+  std::memcpy(m_item, record, 6);
   return true;
+}
+
+void OrderBookGrid::Empty() {
+  std::memset(m_item, 0, sizeof m_item);
+  if (!m_grid) return;
+  const int levels = m_setup.levels;
+  for (int r = 0; r < levels + 2; ++r) {
+    if (!m_grid->get_row_cell(r)) break;
+    for (int c = 0; c < kColumns; ++c)
+      if (r < levels || c == 0 || c == 3)
+        if (V_Grid_Cell* cell = m_grid->get_cell(c, r)) cell->set_text("", -1);
+  }
+  m_grid->redraw();
+}
+
+bool OrderBookGrid::Shows(const char* item) const {
+  return item && m_item[0] && std::strncmp(m_item, item, sizeof m_item - 1) == 0;
 }
 
 void OrderBookGrid::RestoreFlash() {
@@ -159,18 +181,25 @@ void OrderBookGrid::RestoreFlash() {
   }
 }
 
-bool OrderBookGrid::PriceForTap(int column, int row, CString& price) const {
+bool OrderBookGrid::PriceForTap(int column, int row, const char* item, CString& price) const {
   price.Empty();
+  // Levels of another item than the screen's (its book not come yet) are never handed over
+  // beside the screen's code.
+  if (!Shows(item)) return false;
   if (!m_grid || column < 0 || column >= kColumns || row < 0 || row >= m_setup.levels) return false;
+  // A volume cell hands over its level's price: the order screens take a price, never a volume.
   V_Grid_Cell* cell = m_grid->get_cell(column <= 1 ? 1 : 2, row);
   if (!cell || !cell->get_text()[0]) return false;
   price = cell->get_text_wchar();
   return true;
 }
 
-void OrderBookGrid::HandPriceToOrder(HWND owner, const CString& price, int column) {
+void OrderBookGrid::HandPriceToOrder(HWND owner, const CString& price, const char* item, int column) {
   CPropCE reg;
   if (!reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE)) return;
+  // The price goes with its item's code, so that the order screen shows it only beside that item.
+  const char* code = item && item[0] ? item + 1 : "";
+  reg.SetValue(u"ItemCd", static_cast<const WCHAR*>(CString::FromMultiByte(code, static_cast<int>(strnlen(code, 5)))));
   reg.SetValue(u"Price", static_cast<const WCHAR*>(price));
   reg.SetValue(u"Volume", u"");
   reg.SetValue(u"Set_Flag", DWORD('1'));

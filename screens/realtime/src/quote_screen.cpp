@@ -34,6 +34,15 @@ CQuoteScreenDlg::~CQuoteScreenDlg() {
 
 void CQuoteScreenDlg::QueryAll() {
   GetItemCodeFromComboBox();
+  // Every way to another item passes here (typed, picked from the list, a finder's pick, the
+  // host's query): the levels of the item before go at once, so that none is shown, or handed
+  // to an order screen, beside the new code. The handheld kept them until the new book came.
+  if (std::strncmp(m_queried, GetItemCodeField(), sizeof m_queried - 1) != 0) {
+    std::memset(m_queried, 0, sizeof m_queried);
+    std::memcpy(m_queried, GetItemCodeField(), strnlen(GetItemCodeField(), sizeof m_queried - 1));
+    m_book.Empty();
+    OnItemChanged();
+  }
   StartWaitCursor();
   RequestStockBase();
   unsigned char packet[TR_HEADER_SIZE + vxtr::quote::kBookRequestSize];
@@ -105,14 +114,22 @@ BOOL CQuoteScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CVXScreenDlg::OnCommand(wParam, lParam);
 }
 
+bool CQuoteScreenDlg::ReplyForItem() const {
+  const AskedRequest* asked = Answering();
+  return asked && asked->KeyIs(GetItemCodeField(), kStockCode);
+}
+
 void CQuoteScreenDlg::OnReply(uint16_t code, const unsigned char* body, int len) {
   if (code == kTrOrderBook) {
+    // A book asked for an item the screen no longer shows (replies come in the order asked) is
+    // not shown: the current item's own is still to come.
+    if (!ReplyForItem()) return;
     // A book shorter than its record is reported and fills nothing: its levels would be read
     // from beyond the reply.
     if (len < BookSnapshotSize(m_setup.book.levels))
       ReportShortReply(code);
     else
-      m_book.FillSnapshot(body, len);
+      m_book.FillSnapshot(body, len, GetItemCodeField());
   } else if (code == m_setup.push.pushType) {
     MergeBookPush(body, len);
   } else if (code == kPushTick) {
@@ -153,7 +170,8 @@ LRESULT CQuoteScreenDlg::OnGridNotify(int code, V_Grid* grid) {
   }
   if (code != VGRID_NOTIFY_DBLCLK) return 0;
   CString price;
-  if (m_book.PriceForTap(column, row, price)) OrderBookGrid::HandPriceToOrder(GetWndOwner(), price, column);
+  if (m_book.PriceForTap(column, row, GetItemCodeField(), price))
+    OrderBookGrid::HandPriceToOrder(GetWndOwner(), price, GetItemCodeField(), column);
   return 0;
 }
 

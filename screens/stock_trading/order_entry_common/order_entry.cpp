@@ -13,6 +13,7 @@ namespace vxorder {
 namespace {
 
 #define VX_HANDOVER_PRICE (u"Price")
+#define VX_HANDOVER_ITEM (u"ItemCd")  // the 5-character code of the item the price belongs to
 
 // "1234567801" -> "12345678-01", as the confirmation and the result show an account.
 CString ConfirmAccount(const std::string& digits) {
@@ -90,7 +91,12 @@ void COrderEntryDlg::ReadHandOver() {
   if (!reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE)) return;
   // A price tapped in a quote screen is offered once: the value is spent by this start.
   CString price = reg.GetValue(VX_HANDOVER_PRICE);
-  if (!price.IsEmpty()) SetDlgItemText(kPrice, price);
+  // It is shown only beside the item it was handed with, the code this screen opens on (the
+  // handheld showed it beside whatever code was current, another item's price too).
+  CString item = reg.GetValue(VX_HANDOVER_ITEM);
+  CString code;
+  if (CWnd* combo = GetDlgItem(IDC_ITEM_COMBO)) combo->GetWindowText(code);
+  if (!price.IsEmpty() && !item.IsEmpty() && item == code) SetDlgItemText(kPrice, price);
   reg.SetValue(VX_HANDOVER_PRICE, DWORD(0));
 }
 

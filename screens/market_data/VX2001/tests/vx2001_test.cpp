@@ -329,6 +329,7 @@ TEST_F(VX2001Test, DoubleTapHandsTheRowsPriceToTheOrderScreens) {
     EXPECT_EQ(opened.back().wParam, c.screen);
     EXPECT_EQ(Registry(u"Price"), c.price);
     EXPECT_EQ(Registry(u"Volume"), "");
+    EXPECT_EQ(Registry(u"ItemCd"), "05930");  // the item the price belongs to
   }
   // The totals rows hand nothing over.
   {

@@ -67,20 +67,28 @@ class OrderBookGrid {
   // The grid, then the header image it showed.
   void Destroy();
 
-  // The 6100 reply: every row rebuilt. False (nothing changed) when the body is too short.
-  bool FillSnapshot(const unsigned char* body, int len);
+  // The 6100 reply for `item` (the request field it was asked with): every row rebuilt, the book
+  // then shows `item`. False (nothing changed) when the body is too short.
+  bool FillSnapshot(const unsigned char* body, int len, const char* item);
   // An order-book push record whose item is the current one: changed cells get their new text
-  // and the flash background, the totals too. False when a row is missing (nothing to redraw).
+  // and the flash background, the totals too; every level then is the record's item's. False
+  // when a row is missing (nothing to redraw).
   bool MergePush(const BookPushLayout& layout, const unsigned char* record, int64_t prevClose);
+  // The screen went to another item: the levels and totals are emptied (rows and labels stay)
+  // until the new item's book comes, and the book shows no item.
+  void Empty();
+  // True when every level shown is of `item` (a request field: '0' and the 5-character code).
+  bool Shows(const char* item) const;
   // The flash timer: the level rows' and totals' backgrounds as a snapshot leaves them.
   void RestoreFlash();
   // The price that a double tap on (column, row) hands to an order screen: the level's ask price
-  // for columns 0-1, its bid price for columns 2-3 (never a volume). False for the totals rows,
-  // an empty price or a cell outside the levels.
-  bool PriceForTap(int column, int row, CString& price) const;
-  // Writes the hand-over values under "Order Change" and asks the owner for the buy screen
-  // (columns 0-1) or the sell screen (columns 2-3).
-  static void HandPriceToOrder(HWND owner, const CString& price, int column);
+  // for columns 0-1, its bid price for columns 2-3 (never a volume). False while the book does
+  // not show `item`, for the totals rows, an empty price or a cell outside the levels.
+  bool PriceForTap(int column, int row, const char* item, CString& price) const;
+  // Writes the hand-over values under "Order Change", the price with the item it belongs to
+  // (`item`, a request field), and asks the owner for the buy screen (columns 0-1) or the sell
+  // screen (columns 2-3).
+  static void HandPriceToOrder(HWND owner, const CString& price, const char* item, int column);
 
  private:
   void SetLabelRow(int row, const WCHAR* left, int leftAlign, const WCHAR* right, int rightAlign);
@@ -89,6 +97,7 @@ class OrderBookGrid {
   BookGridLayout m_setup{};
   HFONT m_labelFont = nullptr;
   HBITMAP m_headerImage = nullptr;
+  char m_item[7] = {};  // the request field of the item whose levels are shown; empty: none
 };
 
 // The header image of the order book's price column: a small arrow on the header colour, which a

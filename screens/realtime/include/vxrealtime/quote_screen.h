@@ -48,9 +48,16 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
 
  protected:
-  // The base quote, the order book and what the screen adds (MoreRequests).
+  // The base quote, the order book and what the screen adds (MoreRequests). A query for another
+  // item than the one shown empties the book (and OnItemChanged) before it asks.
   void QueryAll();
   virtual void MoreRequests() {}
+  // The screen went to another item: what besides the book it empties until the new item's
+  // replies come.
+  virtual void OnItemChanged() {}
+  // True while the reply handled answers a request asked for the item the screen shows now (its
+  // key begins with the request field): only such a reply is shown.
+  bool ReplyForItem() const;
   // Writes the plain header (code, length, '4') in front of a body already in `packet` and sends it.
   BOOL SendPlain(uint16_t code, unsigned char* packet, int length);
   // A trade push of the current item: the strip by default.
@@ -73,6 +80,7 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   const QuoteScreenSetup& m_setup;
   RealTime m_real;
   OrderBookGrid m_book;
+  char m_queried[7] = {};  // the request field of the last query: the item the screen shows
 
  private:
   LRESULT OnGridNotify(int code, V_Grid* grid);

@@ -431,6 +431,7 @@ TEST_P(OrderEntryTest, PriceHandOverIsShownOnceAndTheRememberedAccountIsShown) {
     CPropCE reg;
     ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
     reg.SetValue(u"Price", u"71500");
+    reg.SetValue(u"ItemCd", u"05930");
     reg.SetValue(VX_ACCOUNT_MEMO, u"5555666602");
   }
   Open();
@@ -444,6 +445,39 @@ TEST_P(OrderEntryTest, PriceHandOverIsShownOnceAndTheRememberedAccountIsShown) {
   Close();
   Open();
   EXPECT_EQ(Text(kPrice), "");
+}
+
+// A handed price belongs to the item handed with it: beside another code, or handed without
+// its item, it is not shown (and still spent), so the order's own check of an empty price applies.
+TEST_P(OrderEntryTest, AHandedPriceIsShownOnlyBesideItsOwnItem) {
+  for (const char16_t* item : {u"00660", u"", u"0593"}) {
+    SCOPED_TRACE(Utf8(item));
+    {
+      CPropCE reg;
+      ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
+      reg.SetValue(u"Price", u"128500");
+      if (item[0])
+        reg.SetValue(u"ItemCd", item);
+      else
+        reg.DeleteValue(u"ItemCd");
+    }
+    Open();
+    EXPECT_EQ(Text(kCode), "05930");
+    EXPECT_EQ(Text(kPrice), "");
+    {
+      CPropCE reg;
+      ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
+      EXPECT_EQ(reg.GetLongValue(u"Price"), 0);
+    }
+    ASSERT_TRUE(d->Type(kPassword, "1111"));
+    ASSERT_TRUE(d->Type(kQuantity, "10"));
+    size_t mark = server.logSize();
+    ASSERT_TRUE(d->Tap(kConfirm));
+    ExpectBox("주문가격을 입력하세요");
+    Settled();
+    EXPECT_EQ(Orders(mark), 0u);
+    Close();
+  }
 }
 
 TEST_P(OrderEntryTest, ScreenFurnitureOfEachScreen) {
