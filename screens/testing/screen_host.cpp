@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "simserver/quiet.h"
+#include "vxbase/asked_requests.h"
 #include "vxbase/tr_header.h"
 
 namespace screentest {
@@ -62,6 +63,16 @@ LRESULT CALLBACK SessionProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   {
     std::lock_guard<std::mutex> l(g_lock);
     s = g_session;
+  }
+  if (msg == WM_VX_PACKET && wParam && (!s || s->state == 1)) {
+    // Between two screens (the host ends one before it opens the next) a reply of the screen
+    // before lands here: as a screen that asked nothing would, this takes it off the program's
+    // record of requests unshown, so that it never stands for the next screen's own request.
+    const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
+    static constexpr uint16_t kPushes[] = {9110, 9120, 9121, 9210, 9310, 9321, 9410, 9421};
+    if (std::find(std::begin(kPushes), std::end(kPushes), code) == std::end(kPushes))
+      CAskedRequests::Shared().Take(code, 0, nullptr);
+    return 0;
   }
   if (msg != WM_VX_PACKET || !s) return msg >= WM_USER ? 0 : DefWindowProc(hwnd, msg, wParam, lParam);
   static unsigned char out[8192];

@@ -84,6 +84,8 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
     m_real.Start();
   }
 
+  bool OfItem(uint16_t code) const override { return code == kTrTicks || CQuoteScreenDlg::OfItem(code); }
+
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
     if (code != kTrTicks) return CQuoteScreenDlg::OnReply(code, body, len);
     // Trades asked for an item left meanwhile are not shown, nor counted from.

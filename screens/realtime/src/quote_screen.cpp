@@ -41,6 +41,7 @@ void CQuoteScreenDlg::QueryAll() {
     std::memset(m_queried, 0, sizeof m_queried);
     std::memcpy(m_queried, GetItemCodeField(), strnlen(GetItemCodeField(), sizeof m_queried - 1));
     m_book.Empty();
+    LeaveShownItem();
     OnItemChanged();
   }
   StartWaitCursor();
@@ -112,6 +113,10 @@ BOOL CQuoteScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   return CVXScreenDlg::OnCommand(wParam, lParam);
+}
+
+bool CQuoteScreenDlg::AnswersShownItem(uint16_t code) const {
+  return OfItem(code) ? ReplyForItem() : CVXScreenDlg::AnswersShownItem(code);
 }
 
 bool CQuoteScreenDlg::ReplyForItem() const {

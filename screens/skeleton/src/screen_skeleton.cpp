@@ -370,12 +370,8 @@ void CVXScreenDlg::SetItemCodeField(int flag) {
   // host's query): a name or price shown for another item than the field's goes until the new
   // item's quote brings its own, so that an order confirmed meanwhile names and prices only the
   // item of its code. The handheld left the previous item's name beside the new code.
-  if (NameFollowsCode() && m_nameFor[0] && std::memcmp(m_nameFor, m_szItemCode, sizeof m_nameFor) != 0) {
-    std::memset(m_nameFor, 0, sizeof m_nameFor);
-    SetDlgItemText(kItemName, u"");
-    if (m_config.itemNameStatic) SetDlgItemText(m_config.itemNameStatic, u"");
-    OnItemLeft();
-  }
+  if (NameFollowsCode() && m_nameFor[0] && std::memcmp(m_nameFor, m_szItemCode, sizeof m_nameFor) != 0)
+    LeaveShownItem();
   if (flag) {
     CString field = CString::FromMultiByte(m_szItemCode, static_cast<int>(std::strlen(m_szItemCode)));
     if (field.GetLength() == 6) SetItemCode(field.Right(5), IDC_ITEM_COMBO);
@@ -449,6 +445,16 @@ BOOL CVXScreenDlg::SendNoted(const unsigned char* packet, int length, const unsi
   }
   m_lastSerial = serial;
   return TRUE;
+}
+
+void CVXScreenDlg::LeaveShownItem() {
+  std::memset(m_nameFor, 0, sizeof m_nameFor);
+  SetDlgItemText(kItemName, u"");
+  if (m_config.itemNameStatic) SetDlgItemText(m_config.itemNameStatic, u"");
+  // The upper strip's price, mark, change and volume of the item before.
+  for (ControlId id = kStripFirst; id <= kStripFirst + 3; ++id)
+    if (GetDlgItem(id)) SetDlgItemText(id, u"");
+  OnItemLeft();
 }
 
 bool CVXScreenDlg::QuoteForItem() const {
@@ -797,9 +803,10 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; !own && i < m_config.replyCodeCount; ++i) own = m_config.replyCodes[i] == code;
     if (!own) return 0;
   }
-  // A base quote asked for an item the screen no longer shows is not shown: the reply names no
-  // item, its request does.
-  const bool baseForItem = TrGetU16(packet + 4) == TR_STOCK_BASE ? QuoteForItem() : true;
+  // A reply asked for an item the screen no longer shows is not shown, not even its refusal: the
+  // current item's own is still to come (the handheld showed another item's quote under this
+  // item's code).
+  if (!AnswersShownItem(TrGetU16(packet + 4))) return 0;
   if (AnsweringTie() == Tie::Stale) {
     // Asked for another account than the one now chosen: not shown, whatever it holds.
     if (CAskedRequests::Shared().WaitingFor(m_asker) == 0) {
@@ -827,8 +834,6 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
         EndWaitCursor();
       }
       Show_ServerMessage(reinterpret_cast<const char*>(packet), static_cast<int>(total));
-    } else if (code == TR_STOCK_BASE && !baseForItem) {
-      // An earlier item's quote: the current item's own is still to come.
     } else if (code == TR_STOCK_BASE) {
       if (!PrintStockBase(body, bodyLen)) {
         ReportShortReply(code);
@@ -877,7 +882,6 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (code == TR_STOCK_BASE) {
-    if (!baseForItem) return 1;
     // A reply shorter than its record fills nothing: neither the strip nor the screen's fields.
     if (!PrintStockBase(m_recv, len)) {
       ReportShortReply(code);

@@ -253,6 +253,33 @@ TEST_F(SkeletonTest, FifthCharacterOfTheCodeSendsOneBaseQuoteRequest) {
   EXPECT_TRUE(server.requests(4101, after).empty());
 }
 
+// A quote asked for an item the user has left meanwhile, refused or not, shows nothing: no name,
+// no strip, no server's box; the new item's own quote then shows. A new item empties the name and
+// the strip's price line of the item before at once.
+TEST_F(SkeletonTest, AQuoteAskedForAnItemLeftShowsNothingNotEvenItsRefusal) {
+  Open();
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "삼성전자"; }));
+  ASSERT_NE(Text(3001), "");
+  simsrv::Handler real = simsrv::DefaultHandlers().at(4101);
+  server.setHandler(4101, [real](simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
+    if (std::string(q.body.begin(), q.body.end()) == "099999") return r.Error("알림", "종목코드를 확인하세요.");
+    real(c, q, r);
+  });
+  server.holdReplies(4101);
+  d->Ui([&] { SetDlgItemText(current, IDC_ITEM_EDIT, u""); });
+  ASSERT_TRUE(d->Type(IDC_ITEM_EDIT, "99999"));
+  EXPECT_EQ(Text(kName), "");
+  EXPECT_EQ(Text(vxskel::kItemName), "");
+  EXPECT_EQ(Text(3001), "");
+  d->Ui([&] { SetDlgItemText(current, IDC_ITEM_EDIT, u""); });
+  ASSERT_TRUE(d->Type(IDC_ITEM_EDIT, "00660"));
+  server.releaseReplies(4101);
+  ASSERT_TRUE(WaitFor([&] { return Text(kName) == "SK하이닉스"; })) << Text(kName);
+  ASSERT_TRUE(simsrv::WaitQuiet(server, *d, *thread));
+  EXPECT_FALSE(plat::win::PendingMessageBox(nullptr));
+  EXPECT_NE(Text(3001), "");
+}
+
 TEST_F(SkeletonTest, ReplyStatusDecidesBetweenReplyAndServerMessage) {
   Open();
   ASSERT_TRUE(WaitFor([&] { return Text(kReplyShown) == "4998 4 init"; }));

@@ -524,6 +524,7 @@ TEST_P(OrderItemTest, TheOrderNamesAndPricesOnlyTheItemOfItsCode) {
   EXPECT_EQ(Text(S().nameStatic), ExpectedName(false));
   if (!IsFutOpt(S())) {
     EXPECT_EQ(Text(9903), "");
+    EXPECT_EQ(Text(3001), "") << "the strip's price of the item before";
   }
   // An order confirmed now: OK once, when the code was typed and the quote is held.
   const bool okWithheld = c.fate == Fate::Held && c.way == Way::Typed;
@@ -556,6 +557,7 @@ TEST_P(OrderItemTest, TheOrderNamesAndPricesOnlyTheItemOfItsCode) {
   EXPECT_EQ(Text(S().nameStatic), ExpectedName(true));
   if (!IsFutOpt(S())) {
     EXPECT_EQ(Text(9903), New().name);
+    EXPECT_FALSE(Text(3001).empty()) << "the strip's price of the new item";
   }
   const bool okArrived = c.fate == Fate::Late;
   sent = server.logSize();

@@ -46,8 +46,12 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
+  // The book (and what else the screen names in OfItem) asked for an item left is not shown.
+  bool AnswersShownItem(uint16_t code) const override;
 
  protected:
+  // True for a reply of the screen's own that, like the book, belongs to the item it was asked for.
+  virtual bool OfItem(uint16_t code) const { return code == kTrOrderBook; }
   // The base quote, the order book and what the screen adds (MoreRequests). A query for another
   // item than the one shown empties the book (and OnItemChanged) before it asks.
   void QueryAll();

@@ -197,6 +197,8 @@ class CFutOptScreenDlg : public CVXScreenDlg {
   // then the 5555 request; the Picked form reads the item and asks for 5555 and then its own.
   void OnQuery() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
+  // A base quote 5555 asked for another item than the one shown is not shown.
+  bool AnswersShownItem(uint16_t code) const override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL DestroyWindow() override;
 
