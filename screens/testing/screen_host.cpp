@@ -225,6 +225,22 @@ void ScreenHost::StopHost() {
 void ScreenHost::Open(const std::u16string& handheldName, EE_Encrypt* packetLayer) {
   Close();
   size_t mark = server.logSize();
+  Create(handheldName, packetLayer, true);
+  if (::testing::Test::HasFatalFailure()) return;
+  if (baseCode) {
+    ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
+  }
+  if (nameStatic) {
+    ASSERT_TRUE(WaitFor([&] { return !Text(nameStatic).empty(); })) << "no item name" << d->Tree();
+  }
+}
+
+void ScreenHost::Load(const std::u16string& handheldName, EE_Encrypt* packetLayer) {
+  Create(handheldName, packetLayer, false);
+}
+
+void ScreenHost::Create(const std::u16string& handheldName, EE_Encrypt* packetLayer, bool query) {
+  Close();
   d->Ui([&] {
     module = LoadLibrary((u"\\Program Files\\Quorvan\\Bin\\" + handheldName).c_str());
     ASSERT_NE(module, nullptr) << Utf8(handheldName);
@@ -238,15 +254,8 @@ void ScreenHost::Open(const std::u16string& handheldName, EE_Encrypt* packetLaye
     g_screen = dlg;
     ASSERT_NE(dlg, 0u);
     thread->SetHwnd(dlg);
-    SendMessage(dlg, WM_VX_QUERY, 0, 0);
+    if (query) SendMessage(dlg, WM_VX_QUERY, 0, 0);
   });
-  if (::testing::Test::HasFatalFailure()) return;
-  if (baseCode) {
-    ASSERT_TRUE(server.waitForRequest(baseCode, 3000, nullptr, mark));
-  }
-  if (nameStatic) {
-    ASSERT_TRUE(WaitFor([&] { return !Text(nameStatic).empty(); })) << "no item name" << d->Tree();
-  }
 }
 
 void ScreenHost::Close() {

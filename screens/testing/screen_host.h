@@ -81,6 +81,9 @@ class ScreenHost {
   // hand the screen (default: the logged-in one).
   void Open(const std::u16string& handheldName, EE_Encrypt* packetLayer = nullptr);
   void Open(const std::string& name) { Open(Utf16(name + ".dll")); }
+  // Opens it without the host's WM_VX_QUERY: the screen is created and made the receiver of
+  // replies, and has asked for nothing yet (the test sends the query when it will).
+  void Load(const std::u16string& handheldName, EE_Encrypt* packetLayer = nullptr);
   // Ends the open screen as the host does before it opens the next one.
   void Close();
   // Places another plug-in file on the device.
@@ -181,6 +184,7 @@ class ScreenHost {
   std::unique_ptr<plat::automation::Driver> d;  // last: it ends first
 
  private:
+  void Create(const std::u16string& handheldName, EE_Encrypt* packetLayer, bool query);
   std::unique_ptr<SessionState> session_;
 };
 

@@ -4,19 +4,16 @@
 // or its caption; the keypad types only into the boxes a user fills; the futures/options order
 // screens put the focus on the password after a query, the buy and account screens leave it.
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "devicedata/sample_device.h"
-#include "screen_host.h"
-#include "vxbase/vx_dlg.h"
+#include "every_screen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace everyscreen;
 using screentest::Utf16;
 
 enum class Finder {
@@ -49,11 +46,6 @@ constexpr int kFoOrderCode = 9912;      // the order screens' item code of the o
 const char kFuturesCode[] = "101C6";    // the finder's second futures row
 const char kOptionCode[] = "301C3165";  // the put of the third strike of the first month
 
-bool IsFutOpt(const std::string& screen) {
-  return screen.rfind("ZR51", 0) == 0 || screen.rfind("ZR53", 0) == 0 || screen.rfind("ZR54", 0) == 0 ||
-         screen == "ZR5500";
-}
-
 std::vector<FinderCase> FinderCases() {
   std::vector<FinderCase> cases;
   // Every stock screen's item row has the "?" 9902 beside the item-code combo.
@@ -83,54 +75,6 @@ std::vector<FinderCase> FinderCases() {
   }
   return cases;
 }
-
-// The sample device's configuration and code lists (the finders list them, the ECN screens load
-// the ECN list), a futures/options account and the futures/options item last picked.
-void UseSampleDevice(screentest::ScreenHost& h) {
-  devicedata::Options o;
-  o.mainPort = h.port;
-  std::string err;
-  ASSERT_TRUE(devicedata::CopyTo(h.root, o, err)) << err;
-  h.codes.ReadStockCode();
-  h.codes.ReadECNCode();
-  h.StoreFutOptAccounts({u"1234567803"});
-  h.StoreFutOptItem({u"1", u"101C3", u"KP200 선물 0703", u"201C3160", u"콜 0703 160.0"});
-  CVXDlg::csLastItemCode = u"05930";
-}
-
-// Opens a screen by its plug-in name and lets its first requests be answered.
-void OpenScreen(screentest::ScreenHost& h, const std::string& name) {
-  ASSERT_TRUE(fs::exists(h.root + "/Program Files/Quorvan/Bin/" + name + ".dll")) << name;
-  const bool fo = IsFutOpt(name);
-  // The group editor asks for no base quote: its first request is the group's items.
-  const bool editor = name == "VX4112";
-  h.baseCode = fo ? 5555 : editor ? 2111 : 4101;
-  h.nameStatic = editor ? 0 : 9903;
-  h.accountCombo_ = fo ? 1006 : 1009;
-  h.ScreenHost::Open(name);
-  if (::testing::Test::HasFatalFailure()) return;
-  h.Settled();
-}
-
-// The transactions the screen asked for after `mark`, once it has settled (the keep-alive probes
-// of the settling left out).
-std::set<uint16_t> CodesSince(screentest::ScreenHost& h, size_t mark) {
-  h.Settled();
-  std::set<uint16_t> out;
-  for (const auto& e : h.server.requests(0, mark))
-    if (e.code != TR_KEEP_ALIVE) out.insert(e.code);
-  return out;
-}
-
-template <typename P>
-class SampleDeviceTest : public screentest::ScreenTestWithParam<P> {
- protected:
-  void SetUp() override {
-    screentest::ScreenTestWithParam<P>::SetUp();
-    if (::testing::Test::HasFatalFailure()) return;
-    UseSampleDevice(*this);
-  }
-};
 
 // ---- The finder buttons --------------------------------------------------------------------------
 
@@ -211,13 +155,6 @@ INSTANTIATE_TEST_SUITE_P(EveryFinderButton, FinderButtonTest, ::testing::ValuesI
                          });
 
 // ---- Button faces ------------------------------------------------------------------------------
-
-const char* const kAllScreens[] = {
-    "VX0521", "VX2001", "VX4110", "VX4112", "VX4140", "VX4180", "VX4190", "VX4230", "VX4240", "VX4250", "VX4300",
-    "VX4600", "VX4610", "VX4620", "VX4630", "ZR4105", "ZR4130", "ZR4150", "ZR4160", "ZR4170", "ZR4200", "ZR4210",
-    "ZR4220", "ZR4310", "ZR4320", "ZR4330", "ZR4340", "ZR4350", "ZR4360", "ZR4380", "ZR4400", "ZR4410", "ZR4430",
-    "ZR4440", "ZR4460", "ZR5002", "ZR5100", "ZR5101", "ZR5102", "ZR5103", "ZR5104", "ZR5150", "ZR5151", "ZR5152",
-    "ZR5153", "ZR5154", "ZR5155", "ZR5300", "ZR5301", "ZR5302", "ZR5303", "ZR5304", "ZR5400", "ZR5401", "ZR5500"};
 
 class ButtonFaceTest : public SampleDeviceTest<const char*> {};
 

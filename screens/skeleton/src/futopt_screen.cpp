@@ -238,6 +238,16 @@ void CFutOptScreenDlg::OnQueryButton() {
   RequestScreen();
 }
 
+int CFutOptScreenDlg::ItemKey(unsigned char* out) const {
+  CString shown = m_item.code;
+  if (!IsQuoteScreen() && GetDlgItem(kFoCodeEdit)) GetDlgItemText(kFoCodeEdit, shown);
+  std::string item = CodeBytes(shown, 8);
+  if (item.empty()) return 0;
+  item.resize(8, '\0');  // the requests carry it NUL-padded
+  std::memcpy(out, item.data(), item.size());
+  return static_cast<int>(item.size());
+}
+
 void CFutOptScreenDlg::OnReply(uint16_t code, const unsigned char* body, int len) {
   if (code != TR_FUTOPT_BASE) {
     OnFutOptReply(code, body, len);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "vxbase/money.h"
 #include "vxbase/prop_ce.h"
+#include "vxskeleton/tr_layouts.h"
 #include "vxskeleton/wire.h"
 
 namespace vxskel {
@@ -120,8 +122,28 @@ constexpr NumberField kResultNumbers[] = {
     {2320, 15, 5},  {2330, 15, 5}, {4380, 15, 5},                 // modify and cancel
     {5300, 10, 6},  {5301, 10, 6},                                // futures/options orders
     {5302, 16, 6},  {5303, 16, 6},                                // futures/options modify and cancel
-    {2425, 20, 20},                                               // transfer
 };
+
+constexpr uint16_t kTrTransfer = 2425;
+
+// What an order was, by its transaction, in the words of the order screens' own boxes and titles:
+// a result that reaches another screen names the order it answers.
+const WCHAR* UnaskedOrderKind(uint16_t code) {
+  switch (code) {
+    case 2300: return u"현금매도";
+    case 2310: return u"주식매수";
+    case 2320: return u"정정주문";
+    case 2330: return u"취소주문";
+    case 4350: return u"ECN매도";
+    case 4360: return u"ECN매수";
+    case 4380: return u"ECN취소";
+    case 5300: return u"선물옵션매도";
+    case 5301: return u"선물옵션매수";
+    case 5302: return u"선물옵션정정";
+    case 5303: return u"선물옵션취소";
+    default: return u"";
+  }
+}
 
 }  // namespace
 
@@ -411,7 +433,23 @@ BOOL CVXScreenDlg::SendPlainRequest(uint16_t code, unsigned char* packet, int le
 BOOL CVXScreenDlg::SendPacket(const unsigned char* packet, int length) {
   // A plain body is its own key; a body ciphered here is keyed by SendEncrypted.
   const bool plain = packet && length > TR_HEADER_SIZE && packet[13] == 0;
-  return SendNoted(packet, length, plain ? packet + TR_HEADER_SIZE : nullptr, plain ? length - TR_HEADER_SIZE : 0, 0);
+  const unsigned char* key = plain ? packet + TR_HEADER_SIZE : nullptr;
+  const int keyLen = plain ? length - TR_HEADER_SIZE : 0;
+  // A plain request that opens with the item shown is made for that item (never an order's or a
+  // transfer's, whose body opens with the account).
+  uint32_t tag = 0;
+  unsigned char item[CAskedRequests::kKeyBytes] = {};
+  const int itemLen = key ? ItemKey(item) : 0;
+  if (itemLen > 0 && keyLen >= itemLen && std::memcmp(key, item, static_cast<size_t>(itemLen)) == 0 &&
+      !OutcomeUnknownText(TrGetU16(packet + 4)))
+    tag = kTagForItem;
+  return SendNoted(packet, length, key, keyLen, tag);
+}
+
+int CVXScreenDlg::ItemKey(unsigned char* out) const {
+  if (m_szItemCode[0] != '0' || !m_szItemCode[1]) return 0;
+  std::memcpy(out, m_szItemCode, 6);
+  return 6;
 }
 
 BOOL CVXScreenDlg::SendNoted(const unsigned char* packet, int length, const unsigned char* key, int keyLen,
@@ -722,6 +760,20 @@ LRESULT CVXScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     OnUnaskedReply(packet, whose);
     return 0;
   }
+  if (answered.tag & kTagForItem) {
+    // Asked for an item the screen no longer shows (the user changed it while the reply was on
+    // its way): the reply names no item, its request does. The handheld showed it under the new
+    // item's code.
+    unsigned char item[CAskedRequests::kKeyBytes] = {};
+    const int itemLen = ItemKey(item);
+    if (itemLen <= 0 || !answered.KeyIs(item, itemLen)) {
+      if (CAskedRequests::Shared().WaitingFor(m_asker) == 0) {
+        KillTimer(kReplyTimer);
+        EndWaitCursor();
+      }
+      return 0;
+    }
+  }
   const AskedRequest outer = m_answering;  // a box inside the handling may let another reply in
   m_answering = answered;
   LRESULT result = ScreenProc(message, wParam, lParam);
@@ -732,49 +784,81 @@ LRESULT CVXScreenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::Whose whose) {
   const uint16_t code = TrGetU16(packet + 4);
   // Only the result of an order or a transfer that another screen sent is told: the user must
-  // learn it, but never as this screen's order or from this screen's fields.
+  // learn it, but never as this screen's order or from this screen's fields (the handheld did both
+  // and cleared the form the user was filling). What is said comes
+  // from the reply alone (the earlier screen's fields are gone): for an order, what it was (by its
+  // transaction) and its number; for a transfer, what the result itself names.
   if (whose != CAskedRequests::Whose::Another || !OutcomeUnknownText(code)) return;
-  const WCHAR* caption = code == 2425 ? u"이체처리결과" : u"주문처리결과";
-  const WCHAR* where = code == 2425 ? u"이체신청조회에서 이체 내용을 확인하시기 바랍니다."
-                                    : u"주문체결조회에서 주문 내용을 확인하시기 바랍니다.";
-  const WCHAR* earlier = code == 2425 ? u"앞서 신청한 이체의 처리결과입니다." : u"앞서 전송한 주문의 처리결과입니다.";
+  const bool transfer = code == kTrTransfer;
+  const WCHAR* caption = transfer ? u"이체처리결과" : u"주문처리결과";
+  const CString kind = transfer ? CString() : CString(u"\n주문구분: ") + CString(UnaskedOrderKind(code));
+  const CString where(transfer ? u"\n이체신청조회에서 이체 내역을 확인하시기 바랍니다."
+                               : u"\n주문체결조회에서 주문 내역을 확인하시기 바랍니다.");
+  const CString earlier(transfer ? u"앞서 신청한 이체의 처리결과입니다." : u"앞서 전송한 주문의 처리결과입니다.");
+  // A result that cannot be read: its outcome is unknown, and where to look it up.
+  const CString unreadable =
+      CString(transfer ? u"앞서 신청한 이체의 처리결과를 읽을 수 없습니다." : u"앞서 전송한 주문의 처리결과를 읽을 수 없습니다.") +
+      kind +
+      CString(transfer ? u"\n이체신청조회에서 이체 처리 여부를 확인하시기 바랍니다."
+                       : u"\n주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.");
+  // Decoded into a buffer of its own: the screen's may hold a reply whose handling waits on a box.
+  unsigned char recv[sizeof m_recv];
   uint16_t decoded = 0;
   const char* err = nullptr;
   int len = TrGetU32(packet) > TR_MAX_PACKET ? -1
-            : m_pEncrypt ? m_pEncrypt->analy_recv_packet(packet, 0, m_recv, sizeof m_recv, &decoded, &err)
+            : m_pEncrypt ? m_pEncrypt->analy_recv_packet(packet, 0, recv, sizeof recv, &decoded, &err)
                          : EE_Encrypt::PK_BAD_ARGUMENT;
   if (len < 0) {
-    MessageBox(CString(earlier) + CString(u"\n") + CString(OutcomeUnknownText(code)), caption,
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (packet[11] != '0' && packet[12] != '0') {
     // Refused: the server's own words, said to belong to the earlier request.
-    CString text = len > SERVER_MESSAGE_CAPTION
-                       ? CString::FromMultiByte(reinterpret_cast<const char*>(m_recv) + SERVER_MESSAGE_CAPTION,
-                                                len - SERVER_MESSAGE_CAPTION)
-                       : CString();
-    MessageBox(CString(earlier) + CString(u"\n") + text + CString(u"\n") + CString(where), caption,
+    if (len <= SERVER_MESSAGE_CAPTION) {
+      MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    std::string words(reinterpret_cast<const char*>(recv) + SERVER_MESSAGE_CAPTION,
+                      static_cast<size_t>(len - SERVER_MESSAGE_CAPTION));
+    words.resize(std::strlen(words.c_str()));
+    while (!words.empty() && (words.back() == ' ' || words.back() == '\n' || words.back() == '\r')) words.pop_back();
+    MessageBox(earlier + kind + CString(u"\n") + CString::FromMultiByte(words.c_str()) + where, caption,
                MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  vxwire::Reader reply(recv, len);
+  if (transfer) {
+    // The transfer's own result: the account it left, where it went, how much and the fee.
+    namespace t = vxtr::transfer;
+    if (!reply.IsDigits(t::kResultAccountHead) || !reply.IsDigits(t::kResultAccountTail) ||
+        !reply.Has(t::kResultFee) || !reply.IsText(t::kResultNumber) || !reply.IsText(t::kResultBank)) {
+      MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    auto wide = [](const std::string& cp949) { return CString::FromMultiByte(cp949.c_str()); };
+    CString text = earlier + CString(u"\n출금계좌 : ") + wide(reply.Shown(t::kResultAccountHead, 8)) +
+                   CString(u" - ") + wide(reply.Shown(t::kResultAccountTail, 2)) + CString(u"\n은 행 명 : ") +
+                   wide(reply.Shown(t::kResultBank, 10)) + CString(u"\n은행계좌 : ") +
+                   wide(reply.Shown(t::kResultNumber, 14)) + CString(u"\n출 금 액 : ") +
+                   wide(vxwire::Grouped(convert_short3_to_int64(reply.At(t::kResultAmount)))) +
+                   CString(u"\n수 수 료 : ") + wide(std::to_string(convert_short2(reply.At(t::kResultFee)))) + where;
+    MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
     return;
   }
   CString number;
   for (const NumberField& f : kResultNumbers) {
     if (f.code != code || len < f.offset + f.width) continue;
-    std::string digits(reinterpret_cast<const char*>(m_recv) + f.offset, static_cast<size_t>(f.width));
+    std::string digits(reinterpret_cast<const char*>(recv) + f.offset, static_cast<size_t>(f.width));
     digits.resize(std::strlen(digits.c_str()));
     while (!digits.empty() && digits.back() == ' ') digits.pop_back();
     if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
       number = CString::FromMultiByte(digits.c_str());
   }
   if (number.IsEmpty()) {
-    MessageBox(CString(earlier) + CString(u"\n") + CString(OutcomeUnknownText(code)), caption,
-               MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MessageBox(CString(earlier) + CString(code == 2425 ? u"\n이체번호: " : u"\n주문번호: ") + number + CString(u"\n") +
-                 CString(where),
-             caption, MB_OK | MB_ICONINFORMATION);
+  MessageBox(earlier + kind + CString(u"\n주문번호: ") + number + where, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CVXScreenDlg::OnOrdersLost(WPARAM wParam, LPARAM) {

@@ -199,6 +199,8 @@ class CFutOptScreenDlg : public CVXScreenDlg {
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   // A base quote 5555 asked for another item than the one shown is not shown.
   bool AnswersShownItem(uint16_t code) const override;
+  // The futures/options item shown: its code as the requests carry it, 8 bytes NUL-padded.
+  int ItemKey(unsigned char* out) const override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL DestroyWindow() override;
 

@@ -316,6 +316,10 @@ class CVXScreenDlg : public CVXDlg {
   // The item on the screen changed: its name, the strip's line of it and what the screen adds
   // (OnItemLeft) go until the new item's quote brings its own.
   void LeaveShownItem();
+  // The bytes that open a plain request made for the item the screen shows (the item-code field:
+  // '0' and the 5-character code) into `out` (16 bytes); their count, 0 while no item is shown. A
+  // reply to such a request is not shown once the screen shows another item.
+  virtual int ItemKey(unsigned char* out) const;
   // The item whose name (and price) the screen shows: the request field of the quote shown last;
   // emptied when the item changes, so that no name is shown beside another item's code.
   char m_nameFor[6] = {};
@@ -324,6 +328,7 @@ class CVXScreenDlg : public CVXDlg {
   static constexpr uint32_t kTagForAccount = 1u << 28;  // sent with SendForAccount; low bits: the account epoch
   static constexpr uint32_t kTagOrder = 1u << 29;       // an order: its outcome must reach the user
   static constexpr uint32_t kTagTransfer = 1u << 30;    // a transfer: likewise
+  static constexpr uint32_t kTagForItem = 1u << 31;     // a plain request made for the item shown (ItemKey)
   static constexpr uint32_t kTagEpochMask = kTagForAccount - 1;
   // Sends and records a request with its key (plain bytes that name no secret) and tag.
   BOOL SendNoted(const unsigned char* packet, int length, const unsigned char* key, int keyLen, uint32_t tag);
