@@ -63,6 +63,10 @@ class CAskedRequests {
   int Waiting() const;
   // How many requests of `asker` wait.
   int WaitingFor(uint32_t asker) const;
+  // How many requests of transaction `code` wait (those only counted included). None left after a
+  // reply of `code` was taken: the reply answers the very request it was paired with (were that
+  // one lost, the request answered would still wait).
+  int WaitingOf(uint16_t code) const;
 
  private:
   void DropOldest();
