@@ -3,10 +3,12 @@
 // announcements (VX4630) and news with the indices (VX4250). The requests as whole packets, header
 // included, the pages with their keys forward and back, the rows, the article dialog and what error
 // replies, short bodies and line counts beyond the body do; where the focus goes after a reply.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "news.h"
 #include "quote_fixture.h"
@@ -922,6 +924,39 @@ TEST_F(NewsTest, ALostArticleThenTwoMoreOpenUnderTheirOwnHeadlines) {
     Settled();
     EXPECT_FALSE(ArticleOpen());
     EXPECT_TRUE(NoBox());
+  }
+}
+
+// Nine double taps while nothing comes back (more articles in doubt than the screens keep): each
+// asks, and once the replies come every article that opens is under its own row's headline or
+// none, the last under its own.
+TEST_F(NewsTest, DoubleTapsBeyondTheArticlesKeptStillAskAndTakeNoOtherHeadline) {
+  for (const ArticleList& l : {kNewsList, kNoticeList}) {
+    SCOPED_TRACE(Utf8(l.screen));
+    const std::vector<std::string> headlines = OpenRows(l, 8);
+    const int taps = 9;
+    size_t mark = server.logSize();
+    {
+      screentest::HeldReplies held(server, l.code);
+      for (int i = 0; i < taps; ++i) {
+        DoubleTapRow(l, i % 8);
+        Delivered();
+      }
+    }
+    Settled();  // every text has come; they open one after the other
+    std::vector<int> asked = {l.code};
+    for (int i = 1; i < taps; ++i) asked.insert(asked.end(), {4101, l.code});
+    std::string title, text;
+    for (int dialogs = 0; dialogs < taps && (dialogs == 0 || ArticleOpen()); ++dialogs) {
+      std::tie(title, text) = ReadArticle();
+      if (title.empty()) continue;
+      size_t row = static_cast<size_t>(std::find(headlines.begin(), headlines.end(), title) - headlines.begin());
+      ASSERT_LT(row, headlines.size()) << title;
+      EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, row));
+    }
+    EXPECT_EQ(title, headlines[static_cast<size_t>((taps - 1) % 8)]);
+    EXPECT_EQ(quotetest::Codes(*this, mark), asked);
+    EXPECT_FALSE(ArticleOpen());
   }
 }
 
