@@ -65,6 +65,10 @@ class CAskedRequests {
   int WaitingFor(uint32_t asker) const;
   // The `i`th request kept, oldest first; null beyond the last.
   const AskedRequest* Kept(int i) const { return i >= 0 && i < m_count ? &At(i) : nullptr; }
+  // How many requests of transaction `code` wait (those only counted included). None left after a
+  // reply of `code` was taken: the reply answers the very request it was paired with (were that
+  // one lost, the request answered would still wait).
+  int WaitingOf(uint16_t code) const;
 
  private:
   void DropOldest();

@@ -98,3 +98,11 @@ int CAskedRequests::WaitingFor(uint32_t asker) const {
   for (int i = 0; i < m_count; ++i) n += At(i).asker == asker ? 1 : 0;
   return n;
 }
+
+int CAskedRequests::WaitingOf(uint16_t code) const {
+  int n = 0;
+  for (int i = 0; i < m_count; ++i) n += At(i).code == code ? 1 : 0;
+  for (int i = 0; i < m_overflowCodes; ++i)
+    if (m_overflow[i].code == code) n += static_cast<int>(m_overflow[i].count);
+  return n;
+}

@@ -111,4 +111,29 @@ TEST(AskedRequests, UnsentRequestsAndANewConnection) {
   EXPECT_NE(asked.NewAsker(), asked.NewAsker());
 }
 
+// The requests of one transaction still waiting once a reply of it was taken: with none left, the
+// reply answers the very request it was paired with; with a later one left, it may answer that one
+// (the one paired lost). Requests only counted count too.
+TEST(AskedRequests, RequestsOfOneTransactionStillWaiting) {
+  CAskedRequests asked;
+  asked.Note(1, 4630, Key("a"), 1);
+  asked.Note(1, 4101, Key("005930"), 6);
+  asked.Note(1, 4630, Key("b"), 1);
+  EXPECT_EQ(asked.WaitingOf(4630), 2);
+  EXPECT_EQ(asked.WaitingOf(4620), 0);
+  AskedRequest r;
+  ASSERT_EQ(asked.Take(4630, 1, &r), Whose::Mine);
+  EXPECT_TRUE(r.KeyIs("a", 1));
+  EXPECT_EQ(asked.WaitingOf(4630), 1);
+  ASSERT_EQ(asked.Take(4101, 1, &r), Whose::Mine);
+  EXPECT_EQ(asked.WaitingOf(4101), 0);
+  ASSERT_EQ(asked.Take(4630, 1, &r), Whose::Mine);
+  EXPECT_EQ(asked.WaitingOf(4630), 0);
+
+  for (int i = 0; i < CAskedRequests::kMax + 2; ++i) asked.Note(1, 4101, Key("005930"), 6);
+  asked.Note(1, 4630, Key("c"), 1);
+  EXPECT_EQ(asked.WaitingOf(4101), CAskedRequests::kMax + 2);
+  EXPECT_EQ(asked.WaitingOf(4630), 1);
+}
+
 }  // namespace

@@ -96,9 +96,13 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
       FocusItemCombo();
       return 0;
     }
+    if (message == WM_TIMER && wParam == vxnews::kHeldTextTimer) {
+      m_asked.TimedOut();
+      return 0;
+    }
     if (message == WM_VX_PACKET) return OnPacket(reinterpret_cast<const unsigned char*>(wParam));
-    // No reply came in time: the query is over. An article asked for stays awaited: its reply,
-    // however late, is its own, and a double tap meanwhile would take its title.
+    // No reply came in time: the query is over. (An article asked for is not the query's: a double
+    // tap waits for it until its own time-out.)
     if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_awaited = 0;
     return CListScreenDlg::ScreenProc(message, wParam, lParam);
   }
@@ -184,11 +188,13 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     if (!packet) return 0;
     const uint16_t wireCode = TrGetU16(packet + 4);
     if (!OwnCode(wireCode)) return 0;  // a push still registered by the screen before
-    // A reply to the article, whatever it holds, lets the next double tap ask again (a refused
-    // one opens no dialog whose closing would).
+    // Every reply, whatever it holds, tells which article requests are over, before anything of it
+    // is shown (a box lets later replies in). A reply to the article lets the next double tap ask
+    // again (a refused one opens no dialog whose closing would).
     if (wireCode == kTrText) {
-      m_textAwaited = m_articlePending;
-      m_articlePending = false;
+      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
+    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
+      return 0;  // the quote asked only to tell the articles apart: nothing of the query's
     }
     uint16_t code = 0;
     const char* err = nullptr;
@@ -280,37 +286,41 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
   // A double tap on an announcement asks for its text, unless one is already on its way.
   LRESULT OnGridNotify(int code, V_Grid* grid) {
     if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
-    // The article awaited keeps its key and its title: a tap refused leaves both as they were.
-    if (m_articlePending || m_article.Showing()) return 0;  // nor a second article under the open one
+    if (m_article.Showing()) return 0;  // nor a second article under the open one
+    // Past the reply time-out the text awaited may never come: a double tap asks again, behind the
+    // item's quote, whose reply tells the late text (if it still comes) from the new one.
+    if (m_asked.AskedWithin(GetTickCount())) return 0;
     if (!vxnews::TappedRow(grid, 1, sizeof m_openKey, m_openKey, &m_title)) return 0;
     unsigned char body[t::kTextRequestSize];
     vxwire::Writer w(body);
     w.Raw(t::kTextRequestKey, m_openKey);
     if (!w.Ok()) return 0;
-    m_articlePending = Send(kTrText, body, sizeof body) != FALSE;
+    if (m_asked.InDoubt()) {
+      RequestItemBase();
+      m_asked.Separated(LastSentSerial());
+    }
+    if (Send(kTrText, body, sizeof body)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
     return 0;
   }
 
   // An article asked for on a replaced connection never comes: the next double tap may ask.
   int OnNewConnection() override {
-    m_articlePending = false;
+    m_asked.Forget();
     return 0;
   }
 
-  // A text that no request awaits has no title of its own: it is not shown.
+  // Under the title of the request it answers, never under another announcement's.
   void TakeArticle(const unsigned char* body, int len) {
-    if (!m_textAwaited) return;
-    m_article.Take(this, m_title, vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::AtLastCr));
+    m_asked.Open(vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::AtLastCr));
   }
 
   std::unique_ptr<V_Grid> m_indices;
   unsigned char m_body[12288];  // the reply as the packet layer opened it
   int m_awaited = 0;
-  bool m_articlePending = false;
-  bool m_textAwaited = false;  // the text reply in hand answers the article asked for
   unsigned char m_openKey[10] = {};
   CString m_title;
   vxnews::ArticleShow m_article;
+  vxnews::ArticleRequests m_asked{this, &m_article};
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr int kPages = 50;  // pages 1..50 have a key slot
 const uint16_t kReplies[] = {kTrList, kTrSearch, kTrArticle};
 const vxskel::ControlId kKeypadEdits[] = {kSearchCode};
 const vxskel::ScreenConfig kConfig = [] {
+  // Status tested: a refused reply shows the server's message, never its bytes read as headlines or an article.
   vxskel::ScreenConfig c = vxskel::ListScreenConfig(u"VX4620.dll", nullptr, kReplies, std::size(kReplies));
   c.keypadEdits = kKeypadEdits;  // the code searched is typed on the keypad
   c.keypadEditCount = std::size(kKeypadEdits);
@@ -108,6 +109,10 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
       FocusItemCombo();
       return 0;
     }
+    if (message == WM_TIMER && wParam == vxnews::kHeldTextTimer) {
+      m_asked.TimedOut();
+      return 0;
+    }
     // The time-out lets "다음" and "이전" ask again: the page shown is still the one they go from.
     if (message == WM_TIMER && wParam == vxskel::kReplyTimer) m_listAwaited = m_searchAwaited = false;
     if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::ScreenProc(message, wParam, lParam);
@@ -115,7 +120,13 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     // message), the item-code combo has the focus afterwards; under an open article, once it closes.
     // A page's reply, whatever its status, ends the wait for that page.
     const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
-    if (code == kTrArticle) m_replyAwaited = m_asked.Answered(&m_replyTitle);
+    // Every reply, whatever its status, tells which article requests are over, before anything
+    // of it is shown (a box lets later replies in).
+    if (code == kTrArticle) {
+      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
+    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
+      return 0;  // the quote asked only to tell the articles apart
+    }
     if (code == kTrList) m_listAwaited = false;
     if (code == kTrSearch) m_searchAwaited = false;
     LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
@@ -313,15 +324,23 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     m_grid->redraw();
   }
 
-  // A double tap on a headline asks for its article (without the wait cursor).
+  // A double tap on a headline asks for its article (without the wait cursor). While the text of
+  // an article asked for earlier is in doubt, the item's quote is asked for first: its reply tells
+  // the earlier request's text from this one's.
   LRESULT OnGridNotify(int code, V_Grid* grid) {
-    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK || !m_asked.Room()) return 0;
+    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
     unsigned char key[n::kArticleKey.width];
     if (!vxnews::TappedRow(grid, 2, sizeof key, key, &m_title)) return 0;
     unsigned char packet[TR_HEADER_SIZE + n::kArticleRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, n::kArticleRequestSize);
     body.Raw(n::kArticleRequestKey, key);
-    if (body.Ok() && SendPlainRequest(kTrArticle, packet, sizeof packet)) m_asked.Sent(m_title);
+    if (body.Ok()) {
+      if (m_asked.InDoubt()) {
+        RequestItemBase();
+        m_asked.Separated(LastSentSerial());
+      }
+      if (SendPlainRequest(kTrArticle, packet, sizeof packet)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
+    }
     UpdateData(FALSE);
     return 0;
   }
@@ -334,22 +353,19 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     return 0;
   }
 
-  // A text that no request awaits has no headline of its own: it is not shown.
+  // Under the headline of the request it answers, never under another article's.
   void TakeArticle(const unsigned char* body, int len) {
-    if (!m_replyAwaited) return;
-    m_article.Take(this, m_replyTitle, vxnews::ArticleText(body, len, n::kLineSize, vxnews::LineCut::Trim));
+    m_asked.Open(vxnews::ArticleText(body, len, n::kLineSize, vxnews::LineCut::Trim));
   }
 
   vxskel::PageKeys<n::kListNextKey.width, kPages> m_list;
   vxskel::PageKeys<n::kSearchNextKey.width, kPages> m_search;
   CString m_title;
-  vxnews::AskedTitles m_asked;
-  CString m_replyTitle;          // the headline of the article request the reply in hand answers
-  bool m_replyAwaited = false;   // whether a request awaited the reply in hand
+  vxnews::ArticleShow m_article;
+  vxnews::ArticleRequests m_asked{this, &m_article};
   int m_listAsked = 1;           // the list page asked for last: its reply is that page
   bool m_listAwaited = false;    // a list page is on its way
   bool m_searchAwaited = false;  // a search page is on its way
-  vxnews::ArticleShow m_article;
 };
 
 }  // namespace

@@ -111,6 +111,10 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
       FocusItemCombo();
       return 0;
     }
+    if (message == WM_TIMER && wParam == vxnews::kHeldTextTimer) {
+      m_asked.TimedOut();
+      return 0;
+    }
     if (message == WM_VX_REQUERY) {
       GetItemCodeFromComboBox();
       RequestStockBase();
@@ -120,8 +124,13 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     if (message != WM_VX_PACKET || !wParam) return CListScreenDlg::ScreenProc(message, wParam, lParam);
     // Whatever a packet of the screen brings (a page, a text, the quote or the server's message),
     // the item-code combo has the focus afterwards; under an open article, once it closes.
-    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText)
-      m_replyAwaited = m_asked.Answered(&m_replyTitle);
+    // Every reply, whatever its status, tells which text requests are over, before anything of it
+    // is shown (a box lets later replies in).
+    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText) {
+      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
+    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
+      return 0;  // the quote asked only to tell the texts apart
+    }
     LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
@@ -217,27 +226,34 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     m_grid->redraw();
   }
 
-  // A double tap on a title asks for the announcement (without the wait cursor).
+  // A double tap on a title asks for the announcement (without the wait cursor). While the text
+  // of one asked for earlier is in doubt, the item's quote is asked for first: its reply tells the
+  // earlier request's text from this one's.
   LRESULT OnGridNotify(int code, V_Grid* grid) {
-    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK || !m_asked.Room()) return 0;
+    if (!grid || grid != m_grid.get() || code != VGRID_NOTIFY_DBLCLK) return 0;
     if (!vxnews::TappedRow(grid, 2, sizeof m_openKey, m_openKey, &m_title)) return 0;
     unsigned char packet[TR_HEADER_SIZE + t::kTextRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, t::kTextRequestSize);
     body.Raw(t::kTextRequestKey, m_openKey);
-    if (body.Ok() && SendPlainRequest(kTrText, packet, sizeof packet)) m_asked.Sent(m_title);
+    if (body.Ok()) {
+      if (m_asked.InDoubt()) {
+        RequestItemBase();
+        m_asked.Separated(LastSentSerial());
+      }
+      if (SendPlainRequest(kTrText, packet, sizeof packet)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
+    }
     UpdateData(FALSE);
     return 0;
   }
 
-  // A text that no request awaits has no title of its own: it is not shown.
+  // Under the title of the request it answers, never under another announcement's.
   void TakeArticle(const unsigned char* body, int len) {
-    if (!m_replyAwaited) return;
     int claimed = len > 0 ? static_cast<signed char>(body[0]) : 0;
     if (claimed < 1 || claimed > kMostLines) {
       MessageBox(u"데이터가 없거나 너무 큽니다 !!!", u"", MB_OK);
       return;
     }
-    m_article.Take(this, m_replyTitle, vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::Trim));
+    m_asked.Open(vxnews::ArticleText(body, len, t::kLineSize, vxnews::LineCut::Trim));
   }
 
   // Texts asked for on a replaced connection never come: a later reply is never taken for theirs.
@@ -252,11 +268,9 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
   unsigned char m_keys[kKeySlots][kKeyWidth] = {};
   unsigned char m_openKey[10] = {};
   CString m_title;
-  vxnews::AskedTitles m_asked;
-  CString m_replyTitle;         // the title of the text request the reply in hand answers
-  bool m_replyAwaited = false;  // whether a request awaited the reply in hand
-  bool m_started = false;       // the host's query has come
   vxnews::ArticleShow m_article;
+  vxnews::ArticleRequests m_asked{this, &m_article};
+  bool m_started = false;  // the host's query has come
 };
 
 }  // namespace

@@ -23,9 +23,15 @@ void CNewsTextDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 void ArticleShow::Take(CWnd* screen, const CString& title, const CString& text) {
-  m_title = title;
-  m_text = text;
-  m_ready = true;
+  if (m_count == kWaiting) {
+    m_waiting[m_first] = Waiting{};
+    m_first = (m_first + 1) % kWaiting;
+    --m_count;
+  }
+  Waiting& w = m_waiting[(m_first + m_count) % kWaiting];
+  w.title = title;
+  w.text = text;
+  ++m_count;
   if (m_posted || m_showing || !screen) return;
   m_posted = true;
   screen->PostMessage(kShowArticle);
@@ -33,35 +39,140 @@ void ArticleShow::Take(CWnd* screen, const CString& title, const CString& text) 
 
 void ArticleShow::Show(CWnd* screen, UINT templateId) {
   m_posted = false;
-  if (m_showing || !m_ready) return;
+  if (m_showing || m_count == 0) return;
   m_showing = true;
-  m_ready = false;
   {
-    CNewsTextDlg dlg(templateId, m_title, m_text);
+    Waiting next = m_waiting[m_first];
+    m_waiting[m_first] = Waiting{};
+    m_first = (m_first + 1) % kWaiting;
+    --m_count;
+    CNewsTextDlg dlg(templateId, next.title, next.text);
     dlg.DoModal();
   }
   m_showing = false;
-  if (m_ready && screen) {
+  if (m_count > 0 && screen) {
     m_posted = true;
     screen->PostMessage(kShowArticle);
   }
 }
 
-void AskedTitles::Sent(const CString& title) {
-  if (m_count < kMost) m_titles[m_count++] = title;
+void ArticleRequests::DropBefore(uint32_t serial) {
+  int over = 0;
+  while (over < m_count && m_asked[over].serial < serial) ++over;
+  for (int i = over; i < m_count; ++i) m_asked[i - over] = m_asked[i];
+  for (int i = m_count - over; i < m_count; ++i) m_asked[i] = Asked{};
+  m_count -= over;
+  if (m_forgotten != 0 && m_forgotten < serial) m_forgotten = 0;
 }
 
-void AskedTitles::Forget() {
-  for (int i = 0; i < m_count; ++i) m_titles[i] = CString();
-  m_count = 0;
+const ArticleRequests::Asked* ArticleRequests::Find(uint32_t serial) const {
+  for (int i = 0; i < m_count; ++i)
+    if (m_asked[i].serial == serial) return &m_asked[i];
+  return nullptr;
 }
 
-bool AskedTitles::Answered(CString* title) {
-  if (m_count == 0) return false;
-  if (title) *title = m_titles[0];
-  for (int i = 1; i < m_count; ++i) m_titles[i - 1] = m_titles[i];
-  --m_count;
-  return true;
+void ArticleRequests::OpenHeld(uint32_t exact) {
+  if (!m_holding) return;
+  m_screen->KillTimer(kHeldTextTimer);
+  CString title;
+  // The held text answers a request from the one it was paired with on, sent before the request
+  // `exact` (its reply came after the text): the paired one's alone when none went out between.
+  // (Forgotten requests are older than any kept, so a kept one paired has none after it.)
+  const Asked* paired = Find(m_heldFor);
+  bool between = false;
+  for (int i = 0; i < m_count; ++i) between |= m_asked[i].serial > m_heldFor && m_asked[i].serial < exact;
+  if (paired && exact > m_heldFor && !between) title = paired->title;
+  if (m_heldText) m_show->Take(m_screen, title, m_held);
+  m_holding = m_heldText = false;
+  m_heldFor = 0;
+  m_held = CString();
+}
+
+void ArticleRequests::Separated(uint32_t serial) {
+  if (serial == 0) return;
+  if (m_separatorCount == kMost) {
+    // The oldest separator's reply, should it still come, is shown as a quote: no harm.
+    std::copy(m_separators + 1, m_separators + kMost, m_separators);
+    --m_separatorCount;
+  }
+  m_separators[m_separatorCount++] = serial;
+}
+
+void ArticleRequests::Sent(uint32_t serial, const CString& title, DWORD now) {
+  if (m_count == kMost) {
+    // Forgotten, not refused: a double tap always asks. (A text held for the request forgotten
+    // opens without its headline.)
+    m_forgotten = m_asked[0].serial;
+    for (int i = 1; i < m_count; ++i) m_asked[i - 1] = m_asked[i];
+    m_asked[--m_count] = Asked{};
+  }
+  m_asked[m_count++] = Asked{serial, now, title};
+}
+
+void ArticleRequests::Answered(const AskedRequest& paired) {
+  // Paired for sure when no later request of the transaction waits.
+  const bool sure = CAskedRequests::Shared().WaitingOf(paired.code) == 0;
+  OpenHeld(sure ? paired.serial : 0);
+  DropBefore(paired.serial);
+  m_replyTitle = CString();
+  if (sure) m_holdFailed = false;
+  if (!sure && m_holdFailed) {
+    m_reply = Reply::Untitled;
+    return;
+  }
+  if (!sure) {
+    m_holding = true;
+    m_heldFor = paired.serial;
+    m_screen->SetTimer(kHeldTextTimer, kReplyTimeoutMs, nullptr);
+    m_reply = Reply::Held;
+    return;
+  }
+  const Asked* asked = Find(paired.serial);
+  m_reply = asked ? Reply::Titled : Reply::Untitled;  // a request forgotten: its headline with it
+  if (asked) m_replyTitle = asked->title;
+  DropBefore(paired.serial + 1);
+}
+
+void ArticleRequests::Open(const CString& text) {
+  const Reply reply = m_reply;
+  m_reply = Reply::None;
+  if (reply == Reply::None) return;
+  if (reply == Reply::Held && m_holding && !m_heldText) {
+    m_held = text;
+    m_heldText = true;
+    return;
+  }
+  m_show->Take(m_screen, reply == Reply::Titled ? m_replyTitle : CString(), text);
+}
+
+void ArticleRequests::TimedOut() {
+  if (!m_holding) return;
+  m_holdFailed = true;
+  OpenHeld(0);
+}
+
+bool ArticleRequests::Settle(const AskedRequest& paired) {
+  const bool sure = CAskedRequests::Shared().WaitingOf(paired.code) == 0;
+  if (sure) m_holdFailed = false;
+  OpenHeld(sure ? paired.serial : 0);
+  bool separator = false;
+  int kept = 0;
+  for (int i = 0; i < m_separatorCount; ++i) {
+    // Paired for sure only: a reply paired with a lost separator answers a quote asked since.
+    if (m_separators[i] == paired.serial) separator = sure;
+    if (m_separators[i] > paired.serial) m_separators[kept++] = m_separators[i];  // the older ones are over too
+  }
+  m_separatorCount = kept;
+  DropBefore(paired.serial);
+  return separator;
+}
+
+void ArticleRequests::Forget() {
+  OpenHeld(0);
+  m_holdFailed = false;
+  DropBefore(UINT32_MAX);
+  m_forgotten = 0;
+  m_separatorCount = 0;
 }
 
 BOOL StartSockets(HMODULE self, int failText) {

@@ -1,5 +1,6 @@
-// What the news and announcement screens share: the article dialog (CNewsTextDlg), the article
-// text made from the fixed-width lines of a reply, and the date and time cells of their lists.
+// What the news and announcement screens share: the article dialog (CNewsTextDlg) and the order in
+// which articles open, the headline each article opens under (ArticleRequests), the article text
+// made from the fixed-width lines of a reply, and the date and time cells of their lists.
 //
 // The article dialog's template lives in each plug-in (its resources are the plug-in's own):
 //
@@ -13,8 +14,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "plat/afx.h"
+#include "vxbase/asked_requests.h"
+#include "vxbase/vx_dlg.h"
 #include "vxskeleton/list_screen.h"
 
 namespace vxnews {
@@ -57,51 +61,125 @@ class CNewsTextDlg : public CDialog {
 // The message a screen posts itself to open the article once its packet handler has returned.
 constexpr UINT kShowArticle = WM_APP + 1;
 
-// The article of a text reply, opened from the screen's own message rather than inside the packet
+// The articles of text replies, opened from the screen's own message rather than inside the packet
 // handler: the receive thread does not wait while the user reads.
-// One article dialog is open at a time: a text that comes while one is open opens once it has
-// closed (the last one taken, when several came).
+// One article dialog is open at a time: a text that comes while one is open (or before it has
+// opened) waits, and the texts open one after the other in the order they came. At most kWaiting
+// wait; beyond, the oldest waiting is dropped.
 class ArticleShow {
  public:
-  // Keeps `text` under `title` and posts kShowArticle to `screen` unless one is on its way or an
-  // article is open.
+  // Keeps `text` under `title` (empty: the article opens without a headline) and posts
+  // kShowArticle to `screen` unless one is on its way or an article is open.
   void Take(CWnd* screen, const CString& title, const CString& text);
-  // On kShowArticle: runs the article dialog of template `templateId` with the title and text
-  // taken last until it closes; then posts kShowArticle to `screen` again when another came.
+  // On kShowArticle: runs the article dialog of template `templateId` with the oldest text
+  // waiting until it closes; then posts kShowArticle to `screen` again when another waits.
   void Show(CWnd* screen, UINT templateId);
   // An article dialog is open: the screen under it keeps from taking the focus, which would bring
   // it over the article.
   bool Showing() const { return m_showing; }
 
  private:
-  CString m_title;
-  CString m_text;
-  bool m_ready = false;  // a text taken and not yet shown
+  static constexpr int kWaiting = 8;
+  struct Waiting {
+    CString title;
+    CString text;
+  };
+  Waiting m_waiting[kWaiting];
+  int m_first = 0;
+  int m_count = 0;
   bool m_posted = false;
   bool m_showing = false;
 };
 
-// The headlines of the article requests still unanswered, oldest first. Text replies carry no key:
-// the server answers the requests of a connection one after the other (with the text or with its
-// message), so each reply is shown under the headline of the row whose key asked for it, however
-// many double taps came before it and however late it comes. A reply that no request awaits is
-// dropped rather than shown under a headline that is not its own.
-class AskedTitles {
+// How long a screen waits for a reply before it stops waiting for it (the wait cursor's time-out).
+constexpr DWORD kReplyTimeoutMs = VX_REPLY_TIMEOUT_MS;
+// The timer of a text held until it is told apart (ArticleRequests).
+constexpr UINT_PTR kHeldTextTimer = 1001;
+
+// The article requests of a screen whose replies have not been told apart yet, with the headline
+// of the row each asked for; an article opens under a headline only when its reply can answer no
+// other request.
+//
+// A text reply carries no key. The server answers the requests of a connection one after the
+// other, so a text answers the oldest article request still waiting (the record of requests pairs
+// it so) unless that one was lost: then it answers a later one, and order alone cannot tell. So:
+// - a text opens under the headline of the request it was paired with when no later article
+//   request waits (a lost one paired would leave the one answered waiting);
+// - otherwise it is held, and a later reply paired as surely (none of its transaction left
+//   waiting) tells it apart: the held text answers the request it was paired with when no article
+//   request went out between that one and the later reply's. Told apart or not, it opens then,
+//   or after the reply time-out; without a headline rather than under one that may not be its own.
+//   Once a held text had to wait for the time-out (more than one reply was lost), texts in doubt
+//   open at once until a reply is paired for sure again;
+// - a reply to any request settles the article requests sent before it: not answered by then,
+//   they never will be. So a double tap while an article request is in doubt first asks for the
+//   item's quote again (Separated): its reply, coming before the new text, shows the earlier
+//   requests over, and the new text is the new request's. A lost article costs that article only.
+//
+// Fixed storage: at most kMost requests in doubt are kept, and one text held; beyond, the oldest
+// request is forgotten (its text, should it come, opens without a headline) and the text held
+// before opens as it is.
+class ArticleRequests {
  public:
-  // Whether another request may go out: beyond kMost unanswered, a double tap sends nothing.
-  bool Room() const { return m_count < kMost; }
-  // A request for the article of the row headed `title` went out.
-  void Sent(const CString& title);
-  // A text reply came: the headline of the oldest request still unanswered into `title`; false
-  // when none is.
-  bool Answered(CString* title);
+  static constexpr int kMost = 8;
+
+  // `screen` runs the held-text timer and receives the articles through `show`.
+  ArticleRequests(CWnd* screen, ArticleShow* show) : m_screen(screen), m_show(show) {}
+
+  // True while an article request's reply is in doubt: a new request then goes out behind a
+  // quote request (Separated), whose reply tells the texts apart.
+  bool InDoubt() const { return m_count > 0 || m_forgotten != 0; }
+  // True when the newest article request in doubt went out less than the reply time-out before
+  // `now`.
+  bool AskedWithin(DWORD now) const { return m_count > 0 && now - m_asked[m_count - 1].at < kReplyTimeoutMs; }
+  // The quote request `serial` went out only to tell the texts apart: its reply is not shown.
+  void Separated(uint32_t serial);
+  // The article request `serial` went out at `now` for the row headed `title`.
+  void Sent(uint32_t serial, const CString& title, DWORD now);
+  // A text reply came (whatever its status, before it is read), paired with the article request
+  // `paired` (Answering()).
+  void Answered(const AskedRequest& paired);
+  // The article of that reply (a refused one has none): it opens under the headline of the request
+  // it answers, or is held until told apart, or opens without a headline. Without a reply
+  // Answered, it is not shown.
+  void Open(const CString& text);
+  // A reply of another transaction came, paired with the screen's request `paired`: every article
+  // request sent before that one is over. True when it answers for sure a request that only told
+  // the texts apart: the reply is not shown.
+  bool Settle(const AskedRequest& paired);
+  // kHeldTextTimer: the text held opens as it is.
+  void TimedOut();
   // The requests went out on a connection that has been replaced: none will be answered.
   void Forget();
 
  private:
-  static constexpr int kMost = 8;
-  CString m_titles[kMost];
+  struct Asked {
+    uint32_t serial = 0;
+    DWORD at = 0;
+    CString title;
+  };
+  enum class Reply { None, Titled, Untitled, Held };
+  // Requests before `serial` are over.
+  void DropBefore(uint32_t serial);
+  const Asked* Find(uint32_t serial) const;
+  // Opens the text held: under the headline of the request it was paired with when a reply that
+  // answers request `exact` for sure (0: none) shows it was that one's.
+  void OpenHeld(uint32_t exact);
+
+  CWnd* m_screen;
+  ArticleShow* m_show;
+  Asked m_asked[kMost];  // oldest first
   int m_count = 0;
+  uint32_t m_forgotten = 0;  // the newest request dropped from a full list (0: none)
+  uint32_t m_separators[kMost] = {};
+  int m_separatorCount = 0;
+  Reply m_reply = Reply::None;  // how the text of the reply in hand opens
+  CString m_replyTitle;
+  bool m_holdFailed = false;  // a held text opened at the time-out: none is held until a sure pairing
+  bool m_holding = false;     // a text reply in doubt is held
+  bool m_heldText = false;    // its text has come (a refused one has none)
+  uint32_t m_heldFor = 0;     // the request it was paired with: the oldest it may answer
+  CString m_held;
 };
 
 // The plug-in's start: the socket layer is started when the plug-in loads. When it cannot start,

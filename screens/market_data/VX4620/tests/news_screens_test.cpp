@@ -3,12 +3,12 @@
 // announcements (VX4630) and news with the indices (VX4250). The requests as whole packets, header
 // included, the pages with their keys forward and back, the rows, the article dialog and what error
 // replies, short bodies and line counts beyond the body do; where the focus goes after a reply.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <optional>
+#include <tuple>
 
 #include "news.h"
 #include "quote_fixture.h"
@@ -26,7 +26,7 @@ namespace news = simsrv::news;
 constexpr int kGrid = 1000;
 constexpr int kNext = 9701, kPrev = 9702, kQuery = 8110;
 constexpr int kSearchCode = 9909, kSearchName = 9999, kSearch = 1019;
-constexpr int kArticleText = 1005, kArticleTitle = 1008;
+constexpr int kArticleText = 1005, kArticleTitle = 1008, kArticleFrame = 1009;
 
 std::string Cp949(const std::string& utf8) { return simsrv::wire::ToCp949(utf8); }
 
@@ -37,10 +37,12 @@ struct ArticleList {
   uint16_t code;
   int grid, column, headerHeight, rowHeight;
   std::vector<int> widths;
+  bool packetLayer;  // the screen's requests are built by the packet layer
+  bool oneAtATime;   // a double tap sends nothing while an article awaited is within its time-out
 };
-const ArticleList kNewsList{u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}};
-const ArticleList kNoticeList{u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}};
-const ArticleList kIndexNoticeList{u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}};
+const ArticleList kNewsList{u"VX4620.dll", 4630, kGrid, 2, 17, 17, {50, 50, 220, 1}, false, false};
+const ArticleList kNoticeList{u"VX4630.dll", 4650, kGrid, 2, 16, 16, {50, 50, 220, 1}, false, false};
+const ArticleList kIndexNoticeList{u"VX4250.dll", 4650, 1357, 1, 17, 17, {60, 163}, true, true};
 
 // The 4620 request of page `page` with `key` (22 bytes; empty: zero), header included.
 Bytes ListRequest(uint8_t page, const Bytes& key = {}) {
@@ -61,6 +63,10 @@ Bytes SearchRequest(uint8_t page, const std::string& nameUtf8, const Bytes& key 
 }
 // The base quote of `code` as the screens that write their requests send it.
 Bytes QuoteRequest(const std::string& code) { return PlainRequestPacket(4101, Bytes(code.begin(), code.end())); }
+// The base quote of `code` as the screen of `list` sends it.
+Bytes QuoteRequest(const ArticleList& list, const std::string& code) {
+  return list.packetLayer ? PacketLayerRequestPacket(4101, B(code)) : QuoteRequest(code);
+}
 
 // The first line of the text of article `row` (4630) or announcement `row` (4650), as the screens
 // show it: without the blanks around it.
@@ -70,60 +76,15 @@ std::string FirstLine(uint16_t code, size_t row) {
   return from == std::string::npos ? std::string() : line.substr(from, to - from + 1);
 }
 
-// Holds the server's reply to the next request of `held` and sends it just before the reply to
-// the next request of `release` (the same code or another): a reply that arrives after the user
-// has acted again. Both handlers run on the connection's thread, one after the other.
-void HoldReply(simsrv::TradingServer& server, uint16_t held, uint16_t release) {
-  struct Held {
-    bool taken = false;
-    std::optional<simsrv::Reply> reply;
-  };
-  auto state = std::make_shared<Held>();
-  auto defaults = simsrv::DefaultHandlers();
-  simsrv::Handler answer = defaults[held];
-  auto sendHeld = [state](simsrv::HandlerContext& ctx, uint16_t code) {
-    if (!state->reply) return;
-    ctx.server.sendReply(ctx.connection, code, *state->reply);
-    state->reply.reset();
-  };
-  server.setHandler(held, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
-    if (release == held) sendHeld(ctx, held);
-    answer(ctx, q, r);
-    if (state->taken) return;
-    state->taken = true;
-    state->reply = r;
-    r.send = false;
-  });
-  if (release == held) return;
-  simsrv::Handler next = defaults[release];
-  server.setHandler(release, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
-    sendHeld(ctx, held);
-    next(ctx, q, r);
-  });
+// The first line of an article as shown, without the blanks around it.
+std::string ShownFirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find("\r\n"));
+  size_t from = line.find_first_not_of(" \t"), to = line.find_last_not_of(" \t");
+  return from == std::string::npos ? std::string() : line.substr(from, to - from + 1);
 }
-// Holds every reply to a request of `held`, oldest first, and sends one of them just before the
-// reply to each request of `release`: replies that come as late as the test decides, in the order
-// of their requests.
-void HoldEach(simsrv::TradingServer& server, uint16_t held, uint16_t release) {
-  auto queue = std::make_shared<std::deque<simsrv::Reply>>();
-  auto defaults = simsrv::DefaultHandlers();
-  simsrv::Handler answer = defaults[held], next = defaults[release];
-  server.setHandler(held, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
-    answer(ctx, q, r);
-    queue->push_back(r);
-    r.send = false;
-  });
-  server.setHandler(release, [=](simsrv::HandlerContext& ctx, const simsrv::Request& q, simsrv::Reply& r) {
-    if (!queue->empty()) {
-      ctx.server.sendReply(ctx.connection, held, queue->front());
-      queue->pop_front();
-    }
-    next(ctx, q, r);
-  });
-}
-// A server that does not answer requests of `code`.
-void Silence(simsrv::TradingServer& server, uint16_t code) {
-  server.setHandler(code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+// A server that loses the next `count` replies of `code` (NoReply).
+void Lose(simsrv::TradingServer& server, uint16_t code, int count = 1) {
+  server.setFault({simsrv::FaultKind::NoReply, code, 0, count});
 }
 Bytes KeyOf(const news::Article& a, size_t width) {
   Bytes k = a.Key();
@@ -173,16 +134,57 @@ class NewsTest : public quotetest::QuoteScreenTest {
     for (size_t i = from; i < from + count && i < news::Articles().size(); ++i) out.push_back(&news::Articles()[i]);
     return out;
   }
-  // Waits for the article dialog and returns its title and text; closes it with its button.
+  // The rows of `l` once its screen has opened and settled: at least `rows` of them.
+  std::vector<std::string> OpenRows(const ArticleList& l, size_t rows) {
+    Open(l.screen);
+    EXPECT_TRUE(WaitFor([&] { return Column(l.grid, static_cast<size_t>(l.column)).size() >= rows; }));
+    Settled();
+    return Column(l.grid, static_cast<size_t>(l.column));
+  }
+  // Row 0 double tapped on a slow line (its text late), then row 1 (after the reply time-out of
+  // row 0 when `timeOut`; on VX4250 a tap before it sends nothing): row 1's request goes out
+  // behind the item's quote, whose reply shows row 0's text for row 0's; both open, in the order
+  // asked, each under its own headline.
+  void TwoDoubleTapsOnASlowLine(const ArticleList& l, bool timeOut) {
+    const std::vector<std::string> headlines = OpenRows(l, 2);
+    size_t mark = server.logSize();
+    {
+      screentest::HeldReplies held(server, l.code);
+      DoubleTapRow(l, 0);
+      Delivered();
+      if (l.oneAtATime) {
+        DoubleTapRow(l, 1);
+        Delivered();
+      }
+      if (timeOut) d->Advance(10000);
+      DoubleTapRow(l, 1);
+      Delivered();
+      EXPECT_FALSE(ArticleOpen());
+    }
+    for (size_t row : {0u, 1u}) {
+      SCOPED_TRACE(row);
+      auto [title, text] = ReadArticle();
+      EXPECT_EQ(title, headlines[row]);
+      EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, row));
+    }
+    EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{l.code, 4101, l.code}));
+    EXPECT_EQ(PacketSince(4101, mark), QuoteRequest(l, "005930"));
+    EXPECT_FALSE(ArticleOpen());
+  }
+
+  // True while an article dialog is open (with a headline or without).
+  bool ArticleOpen() { return !Text(kArticleFrame).empty(); }
+  // Waits for the article dialog and returns its title and text; closes it with its button (the
+  // next article waiting, if any, then opens).
   std::pair<std::string, std::string> ReadArticle() {
     std::pair<std::string, std::string> got;
-    if (!WaitFor([&] { return !Text(kArticleTitle).empty(); })) {
+    if (!WaitFor([&] { return ArticleOpen(); })) {
       ADD_FAILURE() << "no article dialog\n" << d->Tree();
       return got;
     }
     got = {Text(kArticleTitle), Text(kArticleText)};
     EXPECT_TRUE(d->Tap(IDOK)) << d->Tree();
-    EXPECT_TRUE(WaitFor([&] { return Text(kArticleTitle).empty(); }));
+    d->Settle();
     return got;
   }
 };
@@ -337,7 +339,7 @@ TEST_F(NewsTest, AnErrorReplyShowsTheServersMessageAndKeepsTheList) {
   DoubleTapCell(kGrid, 0, 2, {50, 50, 220, 1}, 17, 17);
   ExpectBox("기사를 찾을 수 없습니다.");
   Settled();
-  EXPECT_EQ(Text(kArticleTitle), "");
+  EXPECT_FALSE(ArticleOpen());
 }
 
 // An unknown more flag keeps the grid and the buttons; a count beyond the body shows the rows held.
@@ -578,21 +580,22 @@ TEST_F(NewsIndexTest, ASecondDoubleTapWaitsForTheArticleAskedUntilItsReplyComes)
   OpenNewsIndex();
   ASSERT_TRUE(WaitTitles(kList, 1, Titles(0, 10)));
   Settled();
-  // The first text comes only with the reply to the next base quote: a second double tap sends
-  // nothing, before the reply time-out or after it.
-  HoldEach(server, 4650, 4101);
+  // The first text comes late (a slow line): a second double tap sends nothing while it is awaited,
+  // up to the reply time-out (past it, a double tap asks again: see
+  // AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline).
   size_t mark = server.logSize();
-  DoubleTapCell(kList, 0, 1, {60, 163}, 17, 17);
-  ASSERT_TRUE(server.waitForRequest(4650, 3000, nullptr, mark));
-  size_t second = server.logSize();
-  DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
-  EXPECT_TRUE(NoneSince(4650, second));
-  d->Advance(10000);
-  DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
-  EXPECT_TRUE(NoneSince(4650, second));
-  ASSERT_TRUE(d->Tap(kQuery));
+  {
+    screentest::HeldReplies held(server, 4650);
+    DoubleTapCell(kList, 0, 1, {60, 163}, 17, 17);
+    Delivered();
+    DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
+    d->Advance(9000);
+    DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
+    Delivered();
+    EXPECT_FALSE(ArticleOpen());
+  }
   EXPECT_EQ(ReadArticle().first, news::Notices()[0].title);
-  server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
+  EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{4650}));
   // Its reply lets the user ask again; a refused request ends the wait as well.
   server.setHandler(4650, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     r.Error("공시", "공시 내용을 찾을 수 없습니다.");
@@ -654,7 +657,7 @@ TEST_F(NoticeTest, AScreenEndedWhileItsArticleIsOpenEndsAfterTheDialogHasClosed)
     d->Ui([&] { still = plat::win::WindowCodeRunning(dlg); });
     return !still;
   }));
-  EXPECT_EQ(Text(kArticleTitle), "");
+  EXPECT_FALSE(ArticleOpen());
   // The next screen opens and works.
   OpenNotices();
   ASSERT_TRUE(WaitTitles(kGrid, 2, Titles(0, 10)));
@@ -664,13 +667,13 @@ TEST_F(NoticeTest, AScreenEndedWhileItsArticleIsOpenEndsAfterTheDialogHasClosed)
 
 // ---- Rules the three screens share ------------------------------------------------------------------
 
-// After a reply the item-code combo has the focus, whatever the reply was: the quote alone, or the
-// server's message (VX4250 moves it only for a reply it shows).
+// After a reply the item-code combo has the focus, whatever the reply was: the quote alone (the
+// page's reply lost), or the server's message (VX4250 moves it only for a reply it shows).
 TEST_F(NewsTest, TheItemComboTakesTheFocusAfterTheQuoteAndAfterTheServersMessage) {
   struct Case {
     const char16_t* screen;
-    std::vector<uint16_t> silent;  // requests the server leaves unanswered
-    uint16_t refused;              // answered with the server's message (0: none)
+    std::vector<uint16_t> lost;  // requests whose replies the server loses
+    uint16_t refused;            // answered with the server's message (0: none)
   };
   const Case cases[] = {
       {u"VX4620.dll", {4620}, 0},    {u"VX4620.dll", {4101}, 4620},    {u"VX4630.dll", {4640}, 0},
@@ -678,12 +681,9 @@ TEST_F(NewsTest, TheItemComboTakesTheFocusAfterTheQuoteAndAfterTheServersMessage
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.screen) + (c.refused ? " refused" : " quote"));
-    server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
     Open(c.screen);
     Settled();
-    for (uint16_t code : c.silent)
-      server.setHandler(code,
-                        [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+    for (uint16_t code : c.lost) Lose(server, code);
     if (c.refused)
       server.setHandler(c.refused, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
         r.Error("알림", "잠시 후 다시 조회하세요.");
@@ -695,48 +695,22 @@ TEST_F(NewsTest, TheItemComboTakesTheFocusAfterTheQuoteAndAfterTheServersMessage
     Settled();
     EXPECT_EQ(Focus(), 9901);
     EXPECT_TRUE(NoBox());
-    // Back to the server's own answers for the next screen.
+    // Back to the server's own answers. A query answered whole shows that the lost replies will
+    // never come: the next screen's quote is not taken for the one lost here.
     server.setHandler(4620, news::NewsList);
     server.setHandler(4640, news::NoticeList);
-    server.setHandler(4175, news::IndexList);
+    ASSERT_TRUE(d->Tap(kQuery));
+    Settled();
+    EXPECT_TRUE(NoBox());
   }
 }
 
-// Two double taps before the first article has come: each article opens under the headline of
-// the row whose key asked for it.
+// Two double taps before the first article has come (a slow line): each article opens under the
+// headline of the row whose key asked for it.
 TEST_F(NewsTest, AnArticleOpensUnderTheHeadlineOfTheRowThatAskedForIt) {
-  for (const ArticleList& c : {kNewsList, kNoticeList}) {
-    SCOPED_TRACE(Utf8(c.screen));
-    Open(c.screen);
-    ASSERT_TRUE(WaitFor([&] { return Column(c.grid, 2).size() >= 2 && !Column(c.grid, 2)[1].empty(); }));
-    const std::vector<std::string> headlines = Column(c.grid, 2);
-    HoldReply(server, c.code, c.code);
-    size_t mark = server.logSize();
-    DoubleTapRow(c, 0);
-    ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
-    DoubleTapRow(c, 1);
-    ASSERT_TRUE(WaitFor([&] { return server.requests(c.code, mark).size() == 2; }));
-    Settled();
-    // The first reply may open its dialog before the second comes (the second then opens once it
-    // has closed), or the second may take its place: every dialog that opens pairs a headline
-    // with its own text, one dialog at a time, and the last is row 1's.
-    std::vector<std::string> shown;
-    for (int dialogs = 0; dialogs < 3; ++dialogs) {
-      d->Settle();
-      const std::string title = Text(kArticleTitle), text = Text(kArticleText);
-      if (title.empty()) break;
-      shown.push_back(title);
-      size_t row = title == headlines[0] ? 0 : 1;
-      EXPECT_EQ(title, headlines[row]);
-      EXPECT_EQ(text.substr(0, text.find("\r\n")), FirstLine(c.code, row));
-      ASSERT_TRUE(d->Tap(IDOK)) << d->Tree();
-      ASSERT_TRUE(WaitFor([&] { return Text(kArticleTitle) != title; }));
-    }
-    EXPECT_LE(shown.size(), 2u);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), headlines[1]);
-    EXPECT_EQ(Text(kArticleTitle), "");
-    server.setHandler(c.code, c.code == 4630 ? simsrv::Handler(news::NewsText) : simsrv::Handler(news::NoticeText));
+  for (const ArticleList& l : {kNewsList, kNoticeList}) {
+    SCOPED_TRACE(Utf8(l.screen));
+    TwoDoubleTapsOnASlowLine(l, false);
   }
 }
 
@@ -799,25 +773,28 @@ TEST_F(NoticeTest, TraceLinesAreTaggedWithTheScreensName) {
 }
 
 // A double tap refused while an announcement is awaited leaves its title: the text opens under the
-// title of the row asked for. A reply that cannot be opened does not end the query's wait.
+// title of the row asked for.
 TEST_F(NewsIndexTest, ARefusedDoubleTapKeepsTheTitleOfTheAnnouncementAwaited) {
   OpenNewsIndex();
   ASSERT_TRUE(WaitTitles(kList, 1, Titles(0, 10)));
   Settled();
-  // The text of row 0 comes only with the reply to the next base quote.
-  HoldReply(server, 4650, 4101);
   size_t mark = server.logSize();
-  DoubleTapCell(kList, 0, 1, {60, 163}, 17, 17);
-  ASSERT_TRUE(server.waitForRequest(4650, 3000, nullptr, mark));
-  DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
-  EXPECT_EQ(server.requests(4650, mark).size(), 1u);
-  ASSERT_TRUE(d->Tap(kQuery));
+  {
+    // The text of row 0 comes late.
+    screentest::HeldReplies held(server, 4650);
+    DoubleTapCell(kList, 0, 1, {60, 163}, 17, 17);
+    Delivered();
+    DoubleTapCell(kList, 1, 1, {60, 163}, 17, 17);
+    Delivered();
+  }
   auto [title, text] = ReadArticle();
   EXPECT_EQ(title, news::Notices()[0].title);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
             "1. 제출인: " + news::Notices()[0].title.substr(0, news::Notices()[0].title.find(' ')));
+  EXPECT_EQ(server.requests(4650, mark).size(), 1u);
 }
 
+// A reply that cannot be opened does not end the query's wait.
 TEST_F(NewsIndexTest, OnlyRepliesThePacketLayerOpensCountAgainstTheQuery) {
   OpenNewsIndex();
   ASSERT_TRUE(WaitTitles(kList, 1, Titles(0, 10)));
@@ -872,62 +849,148 @@ TEST_F(NewsTest, APluginWhoseSocketLayerCannotStartDoesNotLoad) {
 
 // ---- Late articles, quick page taps and the wait cursor ------------------------------------------
 
-// An article asked for, the reply time-out, a double tap on another row, then the first reply
-// late: it opens under its own headline, never under the row tapped since; then the second row's.
-// VX4250 sends nothing for a second double tap while the first article is awaited, whatever the
-// time: the second row is asked for once the first has come.
+// An article that comes after the reply time-out still opens under its own headline: alone, and
+// with a double tap on another row since, whose article then opens under its headline too. VX4250
+// sends nothing for a second double tap until the first article's time-out.
 TEST_F(NewsTest, AnArticleThatComesAfterTheTimeOutOpensUnderItsOwnHeadline) {
+  for (const ArticleList& l : {kNewsList, kNoticeList, kIndexNoticeList}) {
+    SCOPED_TRACE(Utf8(l.screen));
+    const std::vector<std::string> headlines = OpenRows(l, 1);
+    {
+      screentest::HeldReplies held(server, l.code);
+      DoubleTapRow(l, 0);
+      Delivered();
+      d->Advance(10000);
+      Delivered();
+      EXPECT_FALSE(ArticleOpen());
+    }
+    auto [title, text] = ReadArticle();
+    EXPECT_EQ(title, headlines[0]);
+    EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, 0));
+    Settled();
+    EXPECT_FALSE(ArticleOpen());
+
+    SCOPED_TRACE("a double tap since");
+    TwoDoubleTapsOnASlowLine(l, true);
+  }
+}
+
+// The server loses the reply to one article request (or nine, beyond the eight the screens once
+// kept): the double taps after it still ask, and each article opens under its own headline. The
+// first tap after a loss asks for the item's quote before the article (its reply shows the lost
+// one over); a tap after an article that came asks for the article alone. VX4250 sends nothing
+// while the lost one is within its reply time-out.
+TEST_F(NewsTest, ALostArticleThenTwoMoreOpenUnderTheirOwnHeadlines) {
   struct Case {
     ArticleList list;
-    bool secondWaits;  // the second double tap sends nothing while the first is awaited
+    int lost;
   };
-  const Case cases[] = {{kNewsList, false}, {kNoticeList, false}, {kIndexNoticeList, true}};
-  // The first line of an article as shown, without the blanks around it.
-  auto firstLine = [](const std::string& text) {
-    std::string line = text.substr(0, text.find("\r\n"));
-    size_t from = line.find_first_not_of(" \t"), to = line.find_last_not_of(" \t");
-    return from == std::string::npos ? std::string() : line.substr(from, to - from + 1);
-  };
-  for (const Case& cs : cases) {
-    const ArticleList& c = cs.list;
-    SCOPED_TRACE(Utf8(c.screen));
-    Open(c.screen);
-    ASSERT_TRUE(WaitFor([&] { return Column(c.grid, c.column).size() >= 2; }));
-    Settled();
-    const std::vector<std::string> headlines = Column(c.grid, c.column);
-    const uint16_t text = c.code;
-    // The text replies come one at a time, each just before the reply to a base quote.
-    HoldEach(server, text, 4101);
+  const Case cases[] = {{kNewsList, 1}, {kNoticeList, 1}, {kIndexNoticeList, 1},
+                        {kNewsList, 9}, {kNoticeList, 9}, {kIndexNoticeList, 9}};
+  for (const Case& c : cases) {
+    const ArticleList& l = c.list;
+    SCOPED_TRACE(Utf8(l.screen) + " " + std::to_string(c.lost) + " lost");
+    const std::vector<std::string> headlines = OpenRows(l, 4);
+    Lose(server, l.code, c.lost);
     size_t mark = server.logSize();
-    DoubleTapRow(c, 0);
-    ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, mark));
-    d->Advance(10000);  // the reply time-out
-    Settled();
-    size_t second = server.logSize();
-    DoubleTapRow(c, 1);
-    Settled();
-    EXPECT_EQ(server.requests(text, second).size(), cs.secondWaits ? 0u : 1u);
-    EXPECT_EQ(Text(kArticleTitle), "");
-
-    // The first reply comes (before the quote of another item typed in).
-    TypeInto(IDC_ITEM_COMBO, "00660");
-    auto [title, body] = ReadArticle();
-    EXPECT_EQ(title, headlines[0]);
-    EXPECT_EQ(firstLine(body), FirstLine(text == 4630 ? 4630 : 4650, 0));
-    if (cs.secondWaits) {
-      // Asked for now that the first has come.
-      second = server.logSize();
-      DoubleTapRow(c, 1);
-      ASSERT_TRUE(server.waitForRequest(text, 3000, nullptr, second));
+    std::vector<int> asked;
+    for (int i = 0; i < c.lost; ++i) {
+      if (i > 0 && l.oneAtATime) {
+        DoubleTapRow(l, 3);  // within the time-out of the one lost: nothing
+        Settled();
+        d->Advance(10000);
+      }
+      DoubleTapRow(l, i % 2);
+      Settled();
+      if (i > 0) asked.push_back(4101);
+      asked.push_back(l.code);
     }
-    TypeInto(IDC_ITEM_COMBO, "05930");
-    auto [title2, body2] = ReadArticle();
-    EXPECT_EQ(title2, headlines[1]);
-    EXPECT_EQ(firstLine(body2), FirstLine(text == 4630 ? 4630 : 4650, 1));
+    EXPECT_EQ(quotetest::Codes(*this, mark), asked);
+    EXPECT_FALSE(ArticleOpen());
+    if (l.oneAtATime) d->Advance(10000);
+    for (int row : {2, 3}) {
+      SCOPED_TRACE(row);
+      size_t before = server.logSize();
+      DoubleTapRow(l, row);
+      auto [title, text] = ReadArticle();
+      EXPECT_EQ(title, headlines[static_cast<size_t>(row)]);
+      EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, static_cast<size_t>(row)));
+      const std::vector<int> want = row == 2 ? std::vector<int>{4101, l.code} : std::vector<int>{l.code};
+      EXPECT_EQ(quotetest::Codes(*this, before), want);
+      if (row == 2) {
+        EXPECT_EQ(PacketSince(4101, before), QuoteRequest(l, "005930"));
+      }
+    }
     Settled();
-    EXPECT_EQ(Text(kArticleTitle), "");
-    server.setHandler(text, text == 4630 ? simsrv::Handler(news::NewsText) : simsrv::Handler(news::NoticeText));
-    server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
+    EXPECT_FALSE(ArticleOpen());
+    EXPECT_TRUE(NoBox());
+  }
+}
+
+// Nine double taps while nothing comes back (more articles in doubt than the screens keep): each
+// asks, and once the replies come every article that opens is under its own row's headline or
+// none, the last under its own.
+TEST_F(NewsTest, DoubleTapsBeyondTheArticlesKeptStillAskAndTakeNoOtherHeadline) {
+  for (const ArticleList& l : {kNewsList, kNoticeList}) {
+    SCOPED_TRACE(Utf8(l.screen));
+    const std::vector<std::string> headlines = OpenRows(l, 8);
+    const int taps = 9;
+    size_t mark = server.logSize();
+    {
+      screentest::HeldReplies held(server, l.code);
+      for (int i = 0; i < taps; ++i) {
+        DoubleTapRow(l, i % 8);
+        Delivered();
+      }
+    }
+    Settled();  // every text has come; they open one after the other
+    std::vector<int> asked = {l.code};
+    for (int i = 1; i < taps; ++i) asked.insert(asked.end(), {4101, l.code});
+    std::string title, text;
+    for (int dialogs = 0; dialogs < taps && (dialogs == 0 || ArticleOpen()); ++dialogs) {
+      std::tie(title, text) = ReadArticle();
+      if (title.empty()) continue;
+      size_t row = static_cast<size_t>(std::find(headlines.begin(), headlines.end(), title) - headlines.begin());
+      ASSERT_LT(row, headlines.size()) << title;
+      EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, row));
+    }
+    EXPECT_EQ(title, headlines[static_cast<size_t>((taps - 1) % 8)]);
+    EXPECT_EQ(quotetest::Codes(*this, mark), asked);
+    EXPECT_FALSE(ArticleOpen());
+  }
+}
+
+// The reply to an article request and the quote asked before the next one are both lost: the next
+// text may answer either request, so once its reply time-out has passed with nothing to tell it
+// apart it opens without a headline, never under the first row's. A query answered whole settles
+// the requests lost: the next article opens under its own headline, asked for alone.
+TEST_F(NewsTest, ATextThatMayAnswerEitherOfTwoRequestsOpensWithoutAHeadline) {
+  for (const ArticleList& l : {kNewsList, kNoticeList, kIndexNoticeList}) {
+    SCOPED_TRACE(Utf8(l.screen));
+    const std::vector<std::string> headlines = OpenRows(l, 3);
+    Lose(server, l.code);
+    Lose(server, 4101);
+    DoubleTapRow(l, 0);
+    Settled();
+    if (l.oneAtATime) d->Advance(10000);
+    DoubleTapRow(l, 1);
+    Settled();
+    EXPECT_FALSE(ArticleOpen());
+    d->Advance(10000);
+    auto [title, text] = ReadArticle();
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(ShownFirstLine(text), FirstLine(l.code, 1));
+
+    ASSERT_TRUE(d->Tap(kQuery));
+    Settled();
+    size_t mark = server.logSize();
+    DoubleTapRow(l, 2);
+    auto [title2, text2] = ReadArticle();
+    EXPECT_EQ(title2, headlines[2]);
+    EXPECT_EQ(ShownFirstLine(text2), FirstLine(l.code, 2));
+    EXPECT_EQ(quotetest::Codes(*this, mark), (std::vector<int>{l.code}));
+    EXPECT_FALSE(ArticleOpen());
+    EXPECT_TRUE(NoBox());
   }
 }
 
@@ -954,7 +1017,7 @@ TEST_F(NewsTest, AnArticleLostWithTheOldConnectionTakesNoLaterHeadline) {
     auto [title, body] = ReadArticle();
     EXPECT_EQ(title, headlines[1]);
     Settled();
-    EXPECT_EQ(Text(kArticleTitle), "");
+    EXPECT_FALSE(ArticleOpen());
   }
 }
 
@@ -990,34 +1053,34 @@ TEST_F(NewsTest, ASecondPageTapWhileAPageIsAwaitedDoesNothing) {
       ASSERT_TRUE(WaitHeadlines({found.begin(), found.begin() + 8}));
     }
     Settled();
-    HoldEach(server, c.code, 4101);
     size_t mark = server.logSize();
-    EXPECT_EQ(TapAndPacket(kNext, c.code), c.second);
-    ASSERT_TRUE(d->Tap(kNext));
-    ASSERT_TRUE(d->Tap(kPrev));
-    Settled();
-    EXPECT_EQ(server.requests(c.code, mark).size(), 1u);
-    // The page comes (before the quote of the item typed in): shown as page 2.
-    TypeInto(IDC_ITEM_COMBO, "00660");
+    {
+      // The page comes late; meanwhile "다음" and "이전" are tapped again.
+      screentest::HeldReplies held(server, c.code);
+      ASSERT_TRUE(d->Tap(kNext));
+      ASSERT_TRUE(d->Tap(kNext));
+      ASSERT_TRUE(d->Tap(kPrev));
+      Delivered();
+    }
+    // Shown as page 2.
     ASSERT_TRUE(WaitHeadlines(c.page2));
     Settled();
+    EXPECT_EQ(server.requests(c.code, mark).size(), 1u);
+    EXPECT_EQ(PacketSince(c.code, mark), c.second);
     EXPECT_TRUE(Enabled(kPrev));
-    server.setHandler(c.code, c.search ? simsrv::Handler(news::NewsSearch) : simsrv::Handler(news::NewsList));
-    server.setHandler(4101, simsrv::DefaultHandlers()[4101]);
     EXPECT_EQ(TapAndPacket(kPrev, c.code), c.first);
     ASSERT_TRUE(
         WaitHeadlines(c.search ? std::vector<const news::Article*>(found.begin(), found.begin() + 8) : Slice(0, 8)));
     Settled();
     EXPECT_EQ(TapAndPacket(kNext, c.code), c.second);
     ASSERT_TRUE(WaitHeadlines(c.page2));
-    TypeInto(IDC_ITEM_COMBO, "05930");  // the item the next screen opens on
     Settled();
   }
 }
 
 // The wait cursor shows while a reply is awaited after "조회" and the paging of VX4620, and ends at
-// the time-out; "검색", VX4630's "이전" and "다음" and a double tap on a headline show none. After
-// the server's refusal of any of them no cursor is left.
+// the time-out (the replies come later still); "검색", VX4630's "이전" and "다음" and a double tap on
+// a headline show none. After the server's refusal of any of them no cursor is left.
 TEST_F(NewsTest, TheWaitCursorShowsOnlyWhereTheScreenWaitsAndEndsOnEveryPath) {
   using Step = std::function<void()>;
   auto tap = [this](int id) { return Step([this, id] { ASSERT_TRUE(d->Tap(id)); }); };
@@ -1030,7 +1093,7 @@ TEST_F(NewsTest, TheWaitCursorShowsOnlyWhereTheScreenWaitsAndEndsOnEveryPath) {
     const char16_t* screen;
     Step prepare, action;
     uint16_t code;                // the action's request, refused in the second run
-    std::vector<uint16_t> codes;  // the screen's requests, left unanswered in the first run
+    std::vector<uint16_t> codes;  // the screen's requests, answered late in the first run
     bool cursor;
   };
   const std::vector<uint16_t> news = {4101, 4620, 4625, 4630}, notices = {4101, 4640, 4650},
@@ -1061,28 +1124,34 @@ TEST_F(NewsTest, TheWaitCursorShowsOnlyWhereTheScreenWaitsAndEndsOnEveryPath) {
       c.prepare();
       Settled();
       ASSERT_FALSE(plat::win::WaitCursorShown());
+      size_t mark = server.logSize();
       if (refused) {
         server.setHandler(c.code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
           r.Error("알림", "잠시 후 다시 조회하세요.");
         });
-      } else {
-        for (uint16_t code : c.codes) Silence(server, code);
-      }
-      size_t mark = server.logSize();
-      c.action();
-      ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
-      if (refused) {
+        c.action();
+        ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
         ExpectBox("잠시 후 다시 조회하세요.");
         Settled();
         EXPECT_FALSE(plat::win::WaitCursorShown());
-      } else {
-        Settled();
+        restore(c);
+        continue;
+      }
+      {
+        std::vector<std::unique_ptr<screentest::HeldReplies>> late;
+        for (uint16_t code : c.codes) late.push_back(std::make_unique<screentest::HeldReplies>(server, code));
+        c.action();
+        Delivered();
         EXPECT_EQ(plat::win::WaitCursorShown(), c.cursor);
         d->Advance(10000);
-        Settled();
+        Delivered();
         EXPECT_FALSE(plat::win::WaitCursorShown());
       }
-      restore(c);
+      // The replies come: an article asked for opens (and is closed); no cursor comes back.
+      ASSERT_TRUE(server.waitForRequest(c.code, 3000, nullptr, mark));
+      if (c.code == 4630 || c.code == 4650) ReadArticle();
+      Settled();
+      EXPECT_FALSE(plat::win::WaitCursorShown());
     }
   }
 }
