@@ -270,6 +270,13 @@ void ScreenHost::Close() {
   g_screen = 0;
 }
 
+void ScreenHost::AddDeviceData(const std::string& programDir) {
+  fs::copy_file(programDir + "Bin/Pelvato.conf", root + "/Program Files/Quorvan/Bin/Pelvato.conf",
+                fs::copy_options::overwrite_existing);
+  fs::copy(programDir + "Code", root + "/Program Files/Quorvan/Code",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 void ScreenHost::AddPlugin(const char* pluginFile, const char16_t* handheldName) {
   fs::copy_file(pluginFile, root + "/Program Files/Quorvan/Bin/" + Utf8(handheldName),
                 fs::copy_options::overwrite_existing);

@@ -88,6 +88,9 @@ class ScreenHost {
   void Close();
   // Places another plug-in file on the device.
   void AddPlugin(const char* pluginFile, const char16_t* handheldName);
+  // The sample device's configuration and code lists (from its program folder `programDir`, the
+  // one that holds Bin and Code), which the finders list and the ECN screens load.
+  void AddDeviceData(const std::string& programDir);
 
   template <typename F>
   bool WaitFor(F cond, int ms = 5000) {

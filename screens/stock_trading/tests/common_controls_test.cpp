@@ -27,12 +27,7 @@ class CommonControlsTest : public screentest::ScreenTestWithParam<Screen> {
   void SetUp() override {
     ScreenTestWithParam::SetUp();
     if (HasFatalFailure()) return;
-    // The device's configuration and code lists, which the ECN screens load.
-    const std::string data = DEVICE_DATA_DIR "/Program Files/Quorvan/";
-    fs::copy_file(data + "Bin/Pelvato.conf", root + "/Program Files/Quorvan/Bin/Pelvato.conf",
-                  fs::copy_options::overwrite_existing);
-    fs::copy(data + "Code", root + "/Program Files/Quorvan/Code",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    AddDeviceData(DEVICE_DATA_DIR "/Program Files/Quorvan/");
   }
   std::string Name() const { return GetParam().name; }
   RECT WindowRect(HWND h) {

@@ -217,12 +217,7 @@ class OrderItemTest : public screentest::ScreenTestWithParam<Case> {
   void SetUp() override {
     ScreenTestWithParam::SetUp();
     if (HasFatalFailure()) return;
-    // The device's configuration and code lists: the finders list them, the ECN screens load theirs.
-    const std::string data = DEVICE_DATA_DIR "/Program Files/Quorvan/";
-    fs::copy_file(data + "Bin/Pelvato.conf", root + "/Program Files/Quorvan/Bin/Pelvato.conf",
-                  fs::copy_options::overwrite_existing);
-    fs::copy(data + "Code", root + "/Program Files/Quorvan/Code",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    AddDeviceData(DEVICE_DATA_DIR "/Program Files/Quorvan/");
     codes.ReadStockCode();
     codes.ReadECNCode();
     StoreFutOptAccounts({u"1234567803", u"1234567804"});

@@ -39,15 +39,7 @@ const OrderScreen kSell = {u"VX4300.dll", 93002, 1015, "매도"};
 constexpr int kCode = 9909, kPassword = 1014, kQuantity = 1009, kPrice = 1010, kConfirm = 9705;
 const std::string kNewItem = "000660";
 
-std::string Grouped(int64_t v) {
-  std::string s = std::to_string(v), out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    out += s[i];
-    size_t left = s.size() - 1 - i;
-    if (left && left % 3 == 0) out += ',';
-  }
-  return out;
-}
+using screentest::Grouped;
 
 // The server's answer to a request of the new item: refused, or cut one byte short of its record;
 // the other items' requests as always.

@@ -17,15 +17,7 @@ const std::vector<int> kWidths = {60, 58, 58, 60};
 constexpr int kBook = 4105;
 const char* const kGrey = "C8C8C8";
 
-std::string Grouped(int64_t v) {
-  std::string s = std::to_string(v), out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    out += s[i];
-    size_t left = s.size() - 1 - i;
-    if (left && left % 3 == 0) out += ',';
-  }
-  return out;
-}
+using screentest::Grouped;
 
 class ZR4105Test : public quotetest::QuoteScreenTest {
  protected:
