@@ -8,6 +8,12 @@
 //
 // Built once per screen family: the skeleton's test screen (enciphered and plain replies), the
 // login and the quote screens (their pushes too, with auto-receive on); each brings its own MainDlg.
+//
+// A screen takes a reply only when it answers a request of its own, and the fuzz host has no
+// server: before each packet a request of the packet's transaction is recorded as the screen's,
+// for the item the screen shows when nothing is picked (the stock "005930", no futures/options
+// code), so that the packet reaches the screen's reply handling. The news screens open an article
+// only for a double tap's request: their article text is read here directly as well.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +21,7 @@
 
 #include "fixed_session.h"
 #include "plat/windows.h"
+#include "vxbase/asked_requests.h"
 #include "vxbase/code_manager.h"
 #include "vxbase/menu_config.h"
 #include "vxskeleton/screen_skeleton.h"
@@ -25,11 +32,15 @@ extern "C" void* MainDlg(void* result, HWND owner, SOCKET socket, CVXSocketThrea
 #ifndef FUZZ_AUTO_RECEIVE
 #define FUZZ_AUTO_RECEIVE FALSE
 #endif
+#ifdef FUZZ_ARTICLE_TEXT
+#include "news_text.h"
+#endif
 
 namespace {
 
 HWND g_owner = 0;
 HWND g_screen = 0;
+uint32_t g_asker = 0;  // the screen in the record of requests (0: not a screen of the skeleton)
 fuzz::FixedSession* g_session = nullptr;
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -55,6 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MainDlg(record, g_owner, INVALID_SOCKET, nullptr, g_session, &codes, FUZZ_AUTO_RECEIVE, &menu);
   g_screen = static_cast<HWND>(record[0]);
   if (!g_screen) std::abort();
+  g_asker = CAskedRequests::Shared().LastAsker();
   SendMessage(g_screen, WM_VX_QUERY, 0, 0);
   plat::win::PumpMessages();
   return 0;
@@ -86,6 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static uint8_t slot[4096];
   std::memset(slot, 0xA5, sizeof slot);
   if (!packet.empty()) std::memcpy(slot, packet.data(), packet.size());
+  if (g_asker && packet.size() >= 6) {
+    // The screen asked for what this packet answers (a push answers nothing and passes anyway).
+    const uint16_t code = uint16_t(packet[4] << 8 | packet[5]);
+    static const unsigned char kStock[CAskedRequests::kKeyBytes] = {'0', '0', '5', '9', '3', '0'};
+    static const unsigned char kNoItem[CAskedRequests::kKeyBytes] = {};
+    CAskedRequests::Shared().Clear();
+    CAskedRequests::Shared().Note(g_asker, code, code == 5555 ? kNoItem : kStock, CAskedRequests::kKeyBytes);
+  }
+#ifdef FUZZ_ARTICLE_TEXT
+  if (size > 15) {
+    vxnews::ArticleText(data + 15, int(size - 15), 132, vxnews::LineCut::Trim);
+    vxnews::ArticleText(data + 15, int(size - 15), 255, vxnews::LineCut::AtLastCr);
+  }
+#endif
   SendMessage(g_screen, WM_VX_PACKET, reinterpret_cast<WPARAM>(slot), reinterpret_cast<LPARAM>(slot + 15));
   // Paint and handle what the reply posted now and then: painting every time would cost most
   // of the run, and the handler has read the packet by now.

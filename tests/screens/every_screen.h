@@ -27,7 +27,7 @@ inline bool IsFutOpt(const std::string& screen) {
 
 // The futures/options item the sample device starts with: the finder's last pick.
 inline const screentest::ScreenHost::FutOptPick kFutOptItem{u"1", u"101C3", u"KP200 선물 0703", u"201C3160",
-                                                             u"콜 0703 160.0"};
+                                                            u"콜 0703 160.0"};
 
 // The sample device's configuration and code lists (the finders list them, the ECN screens load
 // the ECN list), a futures/options account and the futures/options item last picked.

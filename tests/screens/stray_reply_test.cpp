@@ -243,8 +243,7 @@ class StrayReplyTest : public SampleDeviceTest<const char*> {
         << ::testing::PrintToString(again);
     EXPECT_TRUE(NoBox());
     const std::string requeried = Shown(*this);
-    EXPECT_TRUE(WithoutFocus(requeried) == WithoutFocus(shown)) << "after asking again:\n"
-                                                               << Changes(shown, requeried);
+    EXPECT_TRUE(WithoutFocus(requeried) == WithoutFocus(shown)) << "after asking again:\n" << Changes(shown, requeried);
   }
 
   // The user changes the item twice while the replies of the first change are on their way, and
@@ -253,8 +252,8 @@ class StrayReplyTest : public SampleDeviceTest<const char*> {
   // code). With the server answering again, asking again shows the item on the screen.
   void RepliesForAnItemLeft(const std::string& name, const std::set<uint16_t>& asked) {
     const bool fo = IsFutOpt(name);
-    const std::vector<std::string> second = fo ? std::vector<std::string>{"101C9", "201C3185"}
-                                               : std::vector<std::string>{"035720"};
+    const std::vector<std::string> second =
+        fo ? std::vector<std::string>{"101C9", "201C3185"} : std::vector<std::string>{"035720"};
     for (uint16_t code : asked)
       server.setHandler(code, [second, own = simsrv::DefaultHandlers().at(code)](
                                   simsrv::HandlerContext& c, const simsrv::Request& q, simsrv::Reply& r) {
@@ -371,9 +370,8 @@ class OrderReopenTest : public SampleDeviceTest<OrderScreen> {
  public:
   void Type(int id, const std::string& text) { TypeInto(id, text); }
   std::string PlaceFutOpt(int64_t quantity, int64_t price) {
-    simsrv::OrderResult r = server.withMarket([&](simsrv::Market& m) {
-      return m.PlaceFutOptOrder("1234567803", "101C3000", true, '1', quantity, price);
-    });
+    simsrv::OrderResult r = server.withMarket(
+        [&](simsrv::Market& m) { return m.PlaceFutOptOrder("1234567803", "101C3000", true, '1', quantity, price); });
     EXPECT_TRUE(r.ok) << r.message;
     return r.number;
   }
@@ -389,21 +387,33 @@ class OrderReopenTest : public SampleDeviceTest<OrderScreen> {
 constexpr int kPassword = 1014, kQuantity = 1009, kPrice = 1010, kTarget = 1015, kConfirm = 9705;
 
 const OrderScreen kOrderScreens[] = {
-    {"ZR4310", 2310, "주식매수", 38, kConfirm,
+    {"ZR4310",
+     2310,
+     "주식매수",
+     38,
+     kConfirm,
      [](OrderReopenTest& t) {
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "10");
        t.Type(kPrice, "71500");
      },
      {{kPassword, "0000"}, {kQuantity, "7"}, {kPrice, "70500"}}},
-    {"VX4300", 2300, "현금매도", 38, kConfirm,
+    {"VX4300",
+     2300,
+     "현금매도",
+     38,
+     kConfirm,
      [](OrderReopenTest& t) {
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "10");
        t.Type(kPrice, "71500");
      },
      {{kPassword, "0000"}, {kQuantity, "7"}, {kPrice, "70500"}}},
-    {"ZR4320", 2320, "정정주문", 15, kConfirm,
+    {"ZR4320",
+     2320,
+     "정정주문",
+     15,
+     kConfirm,
      [](OrderReopenTest& t) {
        std::string target = t.Place("1234567801", "005930", true, '1', 10, 70000);
        t.Type(kPassword, "0000");
@@ -412,7 +422,11 @@ const OrderScreen kOrderScreens[] = {
        t.Type(kPrice, "69000");
      },
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "3"}, {kPrice, "69500"}}},
-    {"ZR4330", 2330, "취소주문", 15, kConfirm,
+    {"ZR4330",
+     2330,
+     "취소주문",
+     15,
+     kConfirm,
      [](OrderReopenTest& t) {
        std::string target = t.Place("1234567801", "005930", true, '1', 10, 70000);
        t.Type(kPassword, "0000");
@@ -421,21 +435,33 @@ const OrderScreen kOrderScreens[] = {
      },
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "2"}}},
     // The ECN screens fill the price from the item's quote.
-    {"ZR4350", 4350, "ECN매도", 38, kConfirm,
+    {"ZR4350",
+     4350,
+     "ECN매도",
+     38,
+     kConfirm,
      [](OrderReopenTest& t) {
        ASSERT_TRUE(t.WaitFor([&] { return !t.Text(kPrice).empty(); }));
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "10");
      },
      {{kPassword, "0000"}, {kQuantity, "7"}}},
-    {"ZR4360", 4360, "ECN매수", 38, kConfirm,
+    {"ZR4360",
+     4360,
+     "ECN매수",
+     38,
+     kConfirm,
      [](OrderReopenTest& t) {
        ASSERT_TRUE(t.WaitFor([&] { return !t.Text(kPrice).empty(); }));
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "10");
      },
      {{kPassword, "0000"}, {kQuantity, "7"}}},
-    {"ZR4380", 4380, "ECN취소", 15, kConfirm,
+    {"ZR4380",
+     4380,
+     "ECN취소",
+     15,
+     kConfirm,
      [](OrderReopenTest& t) {
        std::string target = t.Place("1234567801", "005930", true, '1', 10, 71500, true);
        t.Type(kPassword, "0000");
@@ -445,21 +471,33 @@ const OrderScreen kOrderScreens[] = {
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "2"}}},
     // Futures/options: the modify's original order in 1015, the cancel's in 1010 and its quantity
     // in 1015.
-    {"ZR5300", 5300, "선물옵션매도", 10, kConfirm,
+    {"ZR5300",
+     5300,
+     "선물옵션매도",
+     10,
+     kConfirm,
      [](OrderReopenTest& t) {
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "1");
        t.Type(kPrice, "186.00");
      },
      {{kPassword, "0000"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
-    {"ZR5301", 5301, "선물옵션매수", 10, kConfirm,
+    {"ZR5301",
+     5301,
+     "선물옵션매수",
+     10,
+     kConfirm,
      [](OrderReopenTest& t) {
        t.Type(kPassword, "0000");
        t.Type(kQuantity, "1");
        t.Type(kPrice, "186.00");
      },
      {{kPassword, "0000"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
-    {"ZR5302", 5302, "선물옵션정정", 16, kConfirm,
+    {"ZR5302",
+     5302,
+     "선물옵션정정",
+     16,
+     kConfirm,
      [](OrderReopenTest& t) {
        std::string target = t.PlaceFutOpt(1, 18600);
        ASSERT_FALSE(target.empty());
@@ -469,7 +507,11 @@ const OrderScreen kOrderScreens[] = {
        t.Type(kPrice, "185.50");
      },
      {{kPassword, "0000"}, {kTarget, "123456"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
-    {"ZR5303", 5303, "선물옵션취소", 16, kConfirm,
+    {"ZR5303",
+     5303,
+     "선물옵션취소",
+     16,
+     kConfirm,
      [](OrderReopenTest& t) {
        std::string target = t.PlaceFutOpt(1, 18600);
        ASSERT_FALSE(target.empty());
@@ -479,7 +521,11 @@ const OrderScreen kOrderScreens[] = {
      },
      {{kPassword, "0000"}, {kPrice, "123456"}, {kTarget, "1"}}},
     // The transfer: the receivers asked for, the second picked, the amount and the receiver's name.
-    {"ZR4430", 2425, "", 0, 9814,
+    {"ZR4430",
+     2425,
+     "",
+     0,
+     9814,
      [](OrderReopenTest& t) {
        t.Type(1003, "0000");
        ASSERT_TRUE(t.d->Tap(9815));
@@ -553,7 +599,8 @@ void OrderReopenTest::OrderThenReopen(const OrderScreen& s, Outcome outcome) {
       if (transfer) {
         auto done = transfers();
         ASSERT_EQ(done.size(), transfersBefore + 1);
-        EXPECT_EQ(text, earlier + "\n출금계좌 : 12345678 - 01\n은 행 명 : 국민은행\n은행계좌 : 12345678901234\n출 금 액 : "
+        EXPECT_EQ(text, earlier +
+                            "\n출금계좌 : 12345678 - 01\n은 행 명 : 국민은행\n은행계좌 : 12345678901234\n출 금 액 : "
                             "10,000\n수 수 료 : " +
                             std::to_string(done.back().fee) + where);
       } else {

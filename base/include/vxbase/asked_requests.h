@@ -46,6 +46,8 @@ class CAskedRequests {
 
   // A number for a new screen, never given before.
   uint32_t NewAsker();
+  // The number given last (0: none yet).
+  uint32_t LastAsker() const { return m_lastAsker; }
   // Records a request that is about to go out and returns its serial. `key`: the first bytes of
   // the plain body (at most kKeyBytes are kept; null for none).
   uint32_t Note(uint32_t asker, uint16_t code, const unsigned char* key, int keyLen, uint32_t tag = 0);

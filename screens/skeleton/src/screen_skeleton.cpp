@@ -118,10 +118,10 @@ struct NumberField {
   int offset, width;
 };
 constexpr NumberField kResultNumbers[] = {
-    {2300, 38, 5},  {2310, 38, 5}, {4350, 38, 5}, {4360, 38, 5},  // new orders
-    {2320, 15, 5},  {2330, 15, 5}, {4380, 15, 5},                 // modify and cancel
-    {5300, 10, 6},  {5301, 10, 6},                                // futures/options orders
-    {5302, 16, 6},  {5303, 16, 6},                                // futures/options modify and cancel
+    {2300, 38, 5}, {2310, 38, 5}, {4350, 38, 5}, {4360, 38, 5},  // new orders
+    {2320, 15, 5}, {2330, 15, 5}, {4380, 15, 5},                 // modify and cancel
+    {5300, 10, 6}, {5301, 10, 6},                                // futures/options orders
+    {5302, 16, 6}, {5303, 16, 6},                                // futures/options modify and cancel
 };
 
 constexpr uint16_t kTrTransfer = 2425;
@@ -796,11 +796,11 @@ void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::W
                                : u"\n주문체결조회에서 주문 내역을 확인하시기 바랍니다.");
   const CString earlier(transfer ? u"앞서 신청한 이체의 처리결과입니다." : u"앞서 전송한 주문의 처리결과입니다.");
   // A result that cannot be read: its outcome is unknown, and where to look it up.
-  const CString unreadable =
-      CString(transfer ? u"앞서 신청한 이체의 처리결과를 읽을 수 없습니다." : u"앞서 전송한 주문의 처리결과를 읽을 수 없습니다.") +
-      kind +
-      CString(transfer ? u"\n이체신청조회에서 이체 처리 여부를 확인하시기 바랍니다."
-                       : u"\n주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.");
+  const CString unreadable = CString(transfer ? u"앞서 신청한 이체의 처리결과를 읽을 수 없습니다."
+                                              : u"앞서 전송한 주문의 처리결과를 읽을 수 없습니다.") +
+                             kind +
+                             CString(transfer ? u"\n이체신청조회에서 이체 처리 여부를 확인하시기 바랍니다."
+                                              : u"\n주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.");
   // Decoded into a buffer of its own: the screen's may hold a reply whose handling waits on a box.
   unsigned char recv[sizeof m_recv];
   uint16_t decoded = 0;
@@ -830,14 +830,14 @@ void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::W
   if (transfer) {
     // The transfer's own result: the account it left, where it went, how much and the fee.
     namespace t = vxtr::transfer;
-    if (!reply.IsDigits(t::kResultAccountHead) || !reply.IsDigits(t::kResultAccountTail) ||
-        !reply.Has(t::kResultFee) || !reply.IsText(t::kResultNumber) || !reply.IsText(t::kResultBank)) {
+    if (!reply.IsDigits(t::kResultAccountHead) || !reply.IsDigits(t::kResultAccountTail) || !reply.Has(t::kResultFee) ||
+        !reply.IsText(t::kResultNumber) || !reply.IsText(t::kResultBank)) {
       MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
     auto wide = [](const std::string& cp949) { return CString::FromMultiByte(cp949.c_str()); };
-    CString text = earlier + CString(u"\n출금계좌 : ") + wide(reply.Shown(t::kResultAccountHead, 8)) +
-                   CString(u" - ") + wide(reply.Shown(t::kResultAccountTail, 2)) + CString(u"\n은 행 명 : ") +
+    CString text = earlier + CString(u"\n출금계좌 : ") + wide(reply.Shown(t::kResultAccountHead, 8)) + CString(u" - ") +
+                   wide(reply.Shown(t::kResultAccountTail, 2)) + CString(u"\n은 행 명 : ") +
                    wide(reply.Shown(t::kResultBank, 10)) + CString(u"\n은행계좌 : ") +
                    wide(reply.Shown(t::kResultNumber, 14)) + CString(u"\n출 금 액 : ") +
                    wide(vxwire::Grouped(convert_short3_to_int64(reply.At(t::kResultAmount)))) +

@@ -84,7 +84,7 @@ struct OrderScreen {
   bool keepPriceOnType = false;             // choosing a type leaves the price edit's text alone
   bool takesPriceHandOver = true;           // a price tapped in a quote screen is offered at start
   bool ecnItems = false;                    // the ECN finder on 9902 and 9704, the ECN code list loaded at start
-  bool typeAfterResultFocus = false;        // a result applies type 0 after focusing the password (ends on the quantity)
+  bool typeAfterResultFocus = false;  // a result applies type 0 after focusing the password (ends on the quantity)
 };
 
 // ---- The order body ----------------------------------------------------------------------------

@@ -341,7 +341,8 @@ TEST_P(FoListTest, AServerErrorShowsItsMessageAndTheWaitCursorEndsAsTheScreenDoe
 // after a refused page, whichever of the screen's requests the server refuses.
 TEST_P(FoListTest, ARefusedStripQuoteEndsTheWaitCursorAsARefusedPageDoes) {
   OpenList(T());
-  server.setHandler(T().code, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
+  server.setHandler(T().code,
+                    [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) { r.send = false; });
   server.setHandler(5555, [](simsrv::HandlerContext&, const simsrv::Request&, simsrv::Reply& r) {
     r.Error("알림", "시세를 조회할 수 없습니다.");
   });

@@ -233,7 +233,7 @@ TEST_F(ZR5002Test, AnItemChosenInTheComboEndsTheWaitCursorWithItsFirstReply) {
   std::map<uint16_t, Bytes> held;
   for (uint16_t code : {uint16_t{4101}, uint16_t{2510}})
     server.setHandler(code, [&, code, answer = defaults.at(code)](simsrv::HandlerContext& ctx, const simsrv::Request& q,
-                                                                   simsrv::Reply& r) {
+                                                                  simsrv::Reply& r) {
       answer(ctx, q, r);
       r.send = false;
       std::lock_guard<std::mutex> l(mu);

@@ -103,7 +103,7 @@ TEST_P(EcnOrderTest, OrdersTravelAsConfirmedAndTheResultStartsTheNextOrder) {
     EXPECT_EQ(Text(kQuantity), "");
     EXPECT_EQ(Text(kPassword), "");
     EXPECT_EQ(Text(kType), "00 보통가");
-    EXPECT_EQ(Focus(), kQuantity);  // type 0 is applied last and takes the focus to the quantity
+    EXPECT_EQ(Focus(), kQuantity);                        // type 0 is applied last and takes the focus to the quantity
     EXPECT_EQ(server.requests(s.code, mark).size(), 1u);  // sent once
   }
   EXPECT_EQ(Orders().size(), std::size(cases));

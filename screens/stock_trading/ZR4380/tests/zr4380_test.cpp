@@ -119,8 +119,9 @@ TEST_F(EcnCancelTest, APartWithoutAQuantityGoesOutAndTheServerAnswersIt) {
   EXPECT_EQ(Text(kQuantity), "");
   size_t mark = server.logSize();
   ASSERT_TRUE(d->Tap(kConfirm));
-  EXPECT_EQ(TakeBox(IDOK), "계좌번호: 12345678-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: ECN취소\n원주문번호: " +
-                               target + "\n취소구분: 일부취소\n취소수량:  주");
+  EXPECT_EQ(TakeBox(IDOK),
+            "계좌번호: 12345678-01\n종목코드: 05930\n종 목  명: 삼성전자\n주문구분: ECN취소\n원주문번호: " + target +
+                "\n취소구분: 일부취소\n취소수량:  주");
   EXPECT_EQ(RequestSince(kEcnCancel, mark), CancelBody(target, "005930", "", '1'));
   EXPECT_EQ(TakeBox(IDOK), "취소수량이 올바르지 않습니다.");
   EXPECT_TRUE(NoBox());
