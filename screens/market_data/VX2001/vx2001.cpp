@@ -84,12 +84,10 @@ class CVX2001Dlg : public vxrt::CQuoteScreenDlg {
     m_real.Start();
   }
 
-  bool OfItem(uint16_t code) const override { return code == kTrTicks || CQuoteScreenDlg::OfItem(code); }
-
   void OnReply(uint16_t code, const unsigned char* body, int len) override {
+    // (Trades asked for an item left meanwhile never come here: the skeleton drops them.)
     if (code != kTrTicks) return CQuoteScreenDlg::OnReply(code, body, len);
-    // Trades asked for an item left meanwhile are not shown, nor counted from.
-    if (ReplyForItem()) FillTicks(body, len);
+    FillTicks(body, len);
   }
 
  private:

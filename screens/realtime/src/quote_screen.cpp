@@ -115,20 +115,9 @@ BOOL CQuoteScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CVXScreenDlg::OnCommand(wParam, lParam);
 }
 
-bool CQuoteScreenDlg::AnswersShownItem(uint16_t code) const {
-  return OfItem(code) ? ReplyForItem() : CVXScreenDlg::AnswersShownItem(code);
-}
-
-bool CQuoteScreenDlg::ReplyForItem() const {
-  const AskedRequest* asked = Answering();
-  return asked && asked->KeyIs(GetItemCodeField(), kStockCode);
-}
-
 void CQuoteScreenDlg::OnReply(uint16_t code, const unsigned char* body, int len) {
   if (code == kTrOrderBook) {
-    // A book asked for an item the screen no longer shows (replies come in the order asked) is
-    // not shown: the current item's own is still to come.
-    if (!ReplyForItem()) return;
+    // (A book asked for an item the screen no longer shows never comes here: the skeleton drops it.)
     // A book shorter than its record is reported and fills nothing: its levels would be read
     // from beyond the reply.
     if (len < BookSnapshotSize(m_setup.book.levels))

@@ -256,18 +256,6 @@ void CFutOptScreenDlg::OnReply(uint16_t code, const unsigned char* body, int len
   if (!PrintFutOptBase(body, len)) ReportShortReply(code);
 }
 
-bool CFutOptScreenDlg::AnswersShownItem(uint16_t code) const {
-  if (code != TR_FUTOPT_BASE) return CVXScreenDlg::AnswersShownItem(code);
-  // The reply names no item, its request does (the handheld showed another item's price under
-  // this item's code).
-  CString shown = m_item.code;
-  if (!IsQuoteScreen() && GetDlgItem(kFoCodeEdit)) GetDlgItemText(kFoCodeEdit, shown);
-  std::string item = CodeBytes(shown, 8);
-  item.resize(8, '\0');  // the request carries it NUL-padded
-  const AskedRequest* asked = Answering();
-  return asked && asked->KeyIs(item.data(), 8);
-}
-
 BOOL CFutOptScreenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     switch (static_cast<int>(LOWORD(wParam))) {

@@ -431,7 +431,7 @@ BOOL CVXScreenDlg::SendPlainRequest(uint16_t code, unsigned char* packet, int le
 }
 
 BOOL CVXScreenDlg::SendPacket(const unsigned char* packet, int length) {
-  // A plain body is its own key; a body ciphered here is keyed by SendEncrypted.
+  // A plain body is its own key (an enciphered one gives none: SendEncrypted).
   const bool plain = packet && length > TR_HEADER_SIZE && packet[13] == 0;
   const unsigned char* key = plain ? packet + TR_HEADER_SIZE : nullptr;
   const int keyLen = plain ? length - TR_HEADER_SIZE : 0;
@@ -493,11 +493,6 @@ void CVXScreenDlg::LeaveShownItem() {
   for (ControlId id = kStripFirst; id <= kStripFirst + 3; ++id)
     if (GetDlgItem(id)) SetDlgItemText(id, u"");
   OnItemLeft();
-}
-
-bool CVXScreenDlg::QuoteForItem() const {
-  const AskedRequest* r = Answering();
-  return r && r->code == TR_STOCK_BASE && r->KeyIs(m_szItemCode, 6);
 }
 
 BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int bodyLen) {
@@ -887,10 +882,6 @@ LRESULT CVXScreenDlg::OnVxPacket(WPARAM wParam, LPARAM lParam) {
     for (size_t i = 0; !own && i < m_config.replyCodeCount; ++i) own = m_config.replyCodes[i] == code;
     if (!own) return 0;
   }
-  // A reply asked for an item the screen no longer shows is not shown, not even its refusal: the
-  // current item's own is still to come (the handheld showed another item's quote under this
-  // item's code).
-  if (!AnswersShownItem(TrGetU16(packet + 4))) return 0;
   if (AnsweringTie() == Tie::Stale) {
     // Asked for another account than the one now chosen: not shown, whatever it holds.
     if (CAskedRequests::Shared().WaitingFor(m_asker) == 0) {

@@ -46,12 +46,8 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   LRESULT ScreenProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
-  // The book (and what else the screen names in OfItem) asked for an item left is not shown.
-  bool AnswersShownItem(uint16_t code) const override;
 
  protected:
-  // True for a reply of the screen's own that, like the book, belongs to the item it was asked for.
-  virtual bool OfItem(uint16_t code) const { return code == kTrOrderBook; }
   // The base quote, the order book and what the screen adds (MoreRequests). A query for another
   // item than the one shown empties the book (and OnItemChanged) before it asks.
   void QueryAll();
@@ -59,9 +55,6 @@ class CQuoteScreenDlg : public vxskel::CVXScreenDlg {
   // The screen went to another item: what besides the book it empties until the new item's
   // replies come.
   virtual void OnItemChanged() {}
-  // True while the reply handled answers a request asked for the item the screen shows now (its
-  // key begins with the request field): only such a reply is shown.
-  bool ReplyForItem() const;
   // Writes the plain header (code, length, '4') in front of a body already in `packet` and sends it.
   BOOL SendPlain(uint16_t code, unsigned char* packet, int length);
   // A trade push of the current item: the strip by default.

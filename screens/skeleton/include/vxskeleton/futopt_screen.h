@@ -197,8 +197,6 @@ class CFutOptScreenDlg : public CVXScreenDlg {
   // then the 5555 request; the Picked form reads the item and asks for 5555 and then its own.
   void OnQuery() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
-  // A base quote 5555 asked for another item than the one shown is not shown.
-  bool AnswersShownItem(uint16_t code) const override;
   // The futures/options item shown: its code as the requests carry it, 8 bytes NUL-padded.
   int ItemKey(unsigned char* out) const override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -307,12 +307,6 @@ class CVXScreenDlg : public CVXDlg {
 
   // True on the screens whose item code is typed into edit 9909 and confirmed with its name.
   bool NameFollowsCode() const { return m_config.chain == ItemChain::Edit || m_config.chain == ItemChain::EcnDirect; }
-  // True while the reply handled answers a base quote asked for the item the screen shows now.
-  bool QuoteForItem() const;
-  // False for a reply (accepted or refused) that answers a request for an item the screen no
-  // longer shows: the reply names no item, its request does, and it is not shown at all. A base
-  // quote 4101 here; screens add their own quotes and books.
-  virtual bool AnswersShownItem(uint16_t code) const { return code != TR_STOCK_BASE || QuoteForItem(); }
   // The item on the screen changed: its name, the strip's line of it and what the screen adds
   // (OnItemLeft) go until the new item's quote brings its own.
   void LeaveShownItem();
