@@ -90,62 +90,49 @@ bool IsPushCode(uint16_t code) {
   }
 }
 
-const WCHAR* OutcomeUnknownText(uint16_t code) {
-  switch (code) {
-    case 2300:
-    case 2310:
-    case 2320:
-    case 2330:
-    case 4350:
-    case 4360:
-    case 4380:
-    case 5300:
-    case 5301:
-    case 5302:
-    case 5303: return u"주문 처리결과를 수신하지 못했습니다.\n주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.";
-    case 2425: return u"이체 처리결과를 수신하지 못했습니다.\n이체신청조회에서 이체 처리 여부를 확인하시기 바랍니다.";
-    default: return nullptr;
-  }
-}
-
-bool ExpectsReply(uint16_t code) { return code != TR_REAL_REQ && code != TR_KEEP_ALIVE && !IsPushCode(code); }
-
 namespace {
-
-// Where an order's or a transfer's reply holds the number the server gave it.
-struct NumberField {
-  uint16_t code;
-  int offset, width;
-};
-constexpr NumberField kResultNumbers[] = {
-    {2300, 38, 5}, {2310, 38, 5}, {4350, 38, 5}, {4360, 38, 5},  // new orders
-    {2320, 15, 5}, {2330, 15, 5}, {4380, 15, 5},                 // modify and cancel
-    {5300, 10, 6}, {5301, 10, 6},                                // futures/options orders
-    {5302, 16, 6}, {5303, 16, 6},                                // futures/options modify and cancel
-};
 
 constexpr uint16_t kTrTransfer = 2425;
 
-// What an order was, by its transaction, in the words of the order screens' own boxes and titles:
-// a result that reaches another screen names the order it answers.
-const WCHAR* UnaskedOrderKind(uint16_t code) {
-  switch (code) {
-    case 2300: return u"현금매도";
-    case 2310: return u"주식매수";
-    case 2320: return u"정정주문";
-    case 2330: return u"취소주문";
-    case 4350: return u"ECN매도";
-    case 4360: return u"ECN매수";
-    case 4380: return u"ECN취소";
-    case 5300: return u"선물옵션매도";
-    case 5301: return u"선물옵션매수";
-    case 5302: return u"선물옵션정정";
-    case 5303: return u"선물옵션취소";
-    default: return u"";
-  }
+// The orders and the transfer, whose outcome the user must learn: what each order was, in the
+// order screens' own words, and where its reply holds the number the server gave it (the transfer
+// names its own result's fields).
+struct Outcome {
+  uint16_t code;
+  const WCHAR* kind;
+  vxwire::Field number;
+};
+constexpr Outcome kOutcomes[] = {
+    {2300, u"현금매도", vxtr::order::kOrderNumber},
+    {2310, u"주식매수", vxtr::order::kOrderNumber},
+    {4350, u"ECN매도", vxtr::order::kOrderNumber},
+    {4360, u"ECN매수", vxtr::order::kOrderNumber},
+    {2320, u"정정주문", vxtr::change::kNewNumber},
+    {2330, u"취소주문", vxtr::change::kNewNumber},
+    {4380, u"ECN취소", vxtr::ecn_cancel::kNewNumber},
+    {5300, u"선물옵션매도", vxtr::futopt_order::kOrderNumber},
+    {5301, u"선물옵션매수", vxtr::futopt_order::kOrderNumber},
+    {5302, u"선물옵션정정", vxtr::futopt_change::kNewNumber},
+    {5303, u"선물옵션취소", vxtr::futopt_change::kNewNumber},
+    {kTrTransfer, u"", {}},
+};
+
+const Outcome* FindOutcome(uint16_t code) {
+  for (const Outcome& o : kOutcomes)
+    if (o.code == code) return &o;
+  return nullptr;
 }
 
 }  // namespace
+
+const WCHAR* OutcomeUnknownText(uint16_t code) {
+  if (!FindOutcome(code)) return nullptr;
+  return code == kTrTransfer
+             ? u"이체 처리결과를 수신하지 못했습니다.\n이체신청조회에서 이체 처리 여부를 확인하시기 바랍니다."
+             : u"주문 처리결과를 수신하지 못했습니다.\n주문체결조회에서 주문 처리 여부를 확인하시기 바랍니다.";
+}
+
+bool ExpectsReply(uint16_t code) { return code != TR_REAL_REQ && code != TR_KEEP_ALIVE && !IsPushCode(code); }
 
 // ---- Module state ----------------------------------------------------------------------------------
 
@@ -470,7 +457,7 @@ BOOL CVXScreenDlg::SendNoted(const unsigned char* packet, int length, const unsi
   SOCKET s = g_socket;
   if (s == INVALID_SOCKET) MessageBox(kSocketInvalid, u"", MB_OK);
   const uint16_t code = length >= TR_HEADER_SIZE ? TrGetU16(packet + 4) : 0;
-  if (OutcomeUnknownText(code)) tag |= code == 2425 ? kTagTransfer : kTagOrder;
+  if (OutcomeUnknownText(code)) tag |= code == kTrTransfer ? kTagTransfer : kTagOrder;
   // Recorded before it goes: its reply may be handled as soon as the send returns.
   CAskedRequests& asked = CAskedRequests::Shared();
   const uint32_t serial =
@@ -557,7 +544,7 @@ void CVXScreenDlg::OnReplyLost(uint16_t code, const CString& reason) {
     MessageBox(reason, u"", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  MessageBox(reason + CString(u"\n") + CString(outcome), code == 2425 ? u"이체처리결과" : u"주문처리결과",
+  MessageBox(reason + CString(u"\n") + CString(outcome), code == kTrTransfer ? u"이체처리결과" : u"주문처리결과",
              MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -783,10 +770,11 @@ void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::W
   // and cleared the form the user was filling). What is said comes
   // from the reply alone (the earlier screen's fields are gone): for an order, what it was (by its
   // transaction) and its number; for a transfer, what the result itself names.
-  if (whose != CAskedRequests::Whose::Another || !OutcomeUnknownText(code)) return;
+  const Outcome* outcome = FindOutcome(code);
+  if (whose != CAskedRequests::Whose::Another || !outcome) return;
   const bool transfer = code == kTrTransfer;
   const WCHAR* caption = transfer ? u"이체처리결과" : u"주문처리결과";
-  const CString kind = transfer ? CString() : CString(u"\n주문구분: ") + CString(UnaskedOrderKind(code));
+  const CString kind = transfer ? CString() : CString(u"\n주문구분: ") + CString(outcome->kind);
   const CString where(transfer ? u"\n이체신청조회에서 이체 내역을 확인하시기 바랍니다."
                                : u"\n주문체결조회에서 주문 내역을 확인하시기 바랍니다.");
   const CString earlier(transfer ? u"앞서 신청한 이체의 처리결과입니다." : u"앞서 전송한 주문의 처리결과입니다.");
@@ -840,19 +828,12 @@ void CVXScreenDlg::OnUnaskedReply(const unsigned char* packet, CAskedRequests::W
     MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  CString number;
-  for (const NumberField& f : kResultNumbers) {
-    if (f.code != code || len < f.offset + f.width) continue;
-    std::string digits(reinterpret_cast<const char*>(recv) + f.offset, static_cast<size_t>(f.width));
-    digits.resize(std::strlen(digits.c_str()));
-    while (!digits.empty() && digits.back() == ' ') digits.pop_back();
-    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
-      number = CString::FromMultiByte(digits.c_str());
-  }
-  if (number.IsEmpty()) {
+  // The number as the order screens read it from their own results: digits filling its field.
+  if (!reply.IsDigits(outcome->number)) {
     MessageBox(unreadable, caption, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  const CString number = CString::FromMultiByte(reply.Text(outcome->number).c_str());
   MessageBox(earlier + kind + CString(u"\n주문번호: ") + number + where, caption, MB_OK | MB_ICONINFORMATION);
 }
 
