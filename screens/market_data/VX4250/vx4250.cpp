@@ -191,11 +191,7 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     // Every reply, whatever it holds, tells which article requests are over, before anything of it
     // is shown (a box lets later replies in). A reply to the article lets the next double tap ask
     // again (a refused one opens no dialog whose closing would).
-    if (wireCode == kTrText) {
-      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
-    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
-      return 0;  // the quote asked only to tell the articles apart: nothing of the query's
-    }
+    if (!m_asked.Received(wireCode, kTrText)) return 0;  // the quote asked only to tell the articles apart
     uint16_t code = 0;
     const char* err = nullptr;
     int len = m_pEncrypt ? m_pEncrypt->analy_recv_packet(packet, 0, m_body, sizeof m_body, &code, &err)
@@ -295,11 +291,7 @@ class CVX4250Dlg : public vxskel::CListScreenDlg {
     vxwire::Writer w(body);
     w.Raw(t::kTextRequestKey, m_openKey);
     if (!w.Ok()) return 0;
-    if (m_asked.InDoubt()) {
-      RequestItemBase();
-      m_asked.Separated(LastSentSerial());
-    }
-    if (Send(kTrText, body, sizeof body)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
+    m_asked.Ask(m_title, [&] { return Send(kTrText, body, sizeof body) != FALSE; });
     return 0;
   }
 

@@ -122,11 +122,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     const uint16_t code = TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4);
     // Every reply, whatever its status, tells which article requests are over, before anything
     // of it is shown (a box lets later replies in).
-    if (code == kTrArticle) {
-      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
-    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
-      return 0;  // the quote asked only to tell the articles apart
-    }
+    if (!m_asked.Received(code, kTrArticle)) return 0;  // the quote asked only to tell the articles apart
     if (code == kTrList) m_listAwaited = false;
     if (code == kTrSearch) m_searchAwaited = false;
     LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
@@ -334,13 +330,7 @@ class CVX4620Dlg : public vxskel::CListScreenDlg {
     unsigned char packet[TR_HEADER_SIZE + n::kArticleRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, n::kArticleRequestSize);
     body.Raw(n::kArticleRequestKey, key);
-    if (body.Ok()) {
-      if (m_asked.InDoubt()) {
-        RequestItemBase();
-        m_asked.Separated(LastSentSerial());
-      }
-      if (SendPlainRequest(kTrArticle, packet, sizeof packet)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
-    }
+    if (body.Ok()) m_asked.Ask(m_title, [&] { return SendPlainRequest(kTrArticle, packet, sizeof packet) != FALSE; });
     UpdateData(FALSE);
     return 0;
   }

@@ -126,11 +126,8 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     // the item-code combo has the focus afterwards; under an open article, once it closes.
     // Every reply, whatever its status, tells which text requests are over, before anything of it
     // is shown (a box lets later replies in).
-    if (TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4) == kTrText) {
-      if (const AskedRequest* r = Answering()) m_asked.Answered(*r);
-    } else if (const AskedRequest* r = Answering(); r && m_asked.Settle(*r)) {
+    if (!m_asked.Received(TrGetU16(reinterpret_cast<const unsigned char*>(wParam) + 4), kTrText))
       return 0;  // the quote asked only to tell the texts apart
-    }
     LRESULT handled = CListScreenDlg::ScreenProc(message, wParam, lParam);
     if (handled && !m_article.Showing()) FocusItemCombo();
     return handled;
@@ -235,13 +232,7 @@ class CVX4630Dlg : public vxskel::CListScreenDlg {
     unsigned char packet[TR_HEADER_SIZE + t::kTextRequestSize];
     vxwire::Writer body(packet + TR_HEADER_SIZE, t::kTextRequestSize);
     body.Raw(t::kTextRequestKey, m_openKey);
-    if (body.Ok()) {
-      if (m_asked.InDoubt()) {
-        RequestItemBase();
-        m_asked.Separated(LastSentSerial());
-      }
-      if (SendPlainRequest(kTrText, packet, sizeof packet)) m_asked.Sent(LastSentSerial(), m_title, GetTickCount());
-    }
+    if (body.Ok()) m_asked.Ask(m_title, [&] { return SendPlainRequest(kTrText, packet, sizeof packet) != FALSE; });
     UpdateData(FALSE);
     return 0;
   }

@@ -123,30 +123,40 @@ class ArticleRequests {
  public:
   static constexpr int kMost = 8;
 
-  // `screen` runs the held-text timer and receives the articles through `show`.
-  ArticleRequests(CWnd* screen, ArticleShow* show) : m_screen(screen), m_show(show) {}
+  // `screen` sends the requests, runs the held-text timer and receives the articles through `show`.
+  ArticleRequests(vxskel::CVXScreenDlg* screen, ArticleShow* show) : m_screen(screen), m_show(show) {}
 
-  // True while an article request's reply is in doubt: a new request then goes out behind a
-  // quote request (Separated), whose reply tells the texts apart.
-  bool InDoubt() const { return m_count > 0 || m_forgotten != 0; }
+  // Asks for the article of the row headed `title` with `asked` (true when the request went out),
+  // behind the item's quote while an earlier text is in doubt (Separated).
+  template <typename Send>
+  void Ask(const CString& title, Send&& asked) {
+    if (InDoubt()) {
+      m_screen->RequestItemBase();
+      Separated(m_screen->LastSentSerial());
+    }
+    if (asked()) Sent(m_screen->LastSentSerial(), title, GetTickCount());
+  }
+  // A packet of `code` that the screen is about to handle, before anything of it is shown (a box
+  // lets later replies in): a text reply (`textCode`) is paired with its request (Answered), any
+  // other reply settles the article requests sent before its own (Settle). False when it answers
+  // a quote asked only to tell the texts apart: nothing of it is shown.
+  bool Received(uint16_t code, uint16_t textCode) {
+    const AskedRequest* r = m_screen->Answering();
+    if (!r) return true;
+    if (code == textCode) {
+      Answered(*r);
+      return true;
+    }
+    return !Settle(*r);
+  }
+
   // True when the newest article request in doubt went out less than the reply time-out before
   // `now`.
   bool AskedWithin(DWORD now) const { return m_count > 0 && now - m_asked[m_count - 1].at < kReplyTimeoutMs; }
-  // The quote request `serial` went out only to tell the texts apart: its reply is not shown.
-  void Separated(uint32_t serial);
-  // The article request `serial` went out at `now` for the row headed `title`.
-  void Sent(uint32_t serial, const CString& title, DWORD now);
-  // A text reply came (whatever its status, before it is read), paired with the article request
-  // `paired` (Answering()).
-  void Answered(const AskedRequest& paired);
   // The article of that reply (a refused one has none): it opens under the headline of the request
   // it answers, or is held until told apart, or opens without a headline. Without a reply
   // Answered, it is not shown.
   void Open(const CString& text);
-  // A reply of another transaction came, paired with the screen's request `paired`: every article
-  // request sent before that one is over. True when it answers for sure a request that only told
-  // the texts apart: the reply is not shown.
-  bool Settle(const AskedRequest& paired);
   // kHeldTextTimer: the text held opens as it is.
   void TimedOut();
   // The requests went out on a connection that has been replaced: none will be answered.
@@ -159,6 +169,20 @@ class ArticleRequests {
     CString title;
   };
   enum class Reply { None, Titled, Untitled, Held };
+  // True while an article request's reply is in doubt: a new request then goes out behind a
+  // quote request (Separated), whose reply tells the texts apart.
+  bool InDoubt() const { return m_count > 0 || m_forgotten != 0; }
+  // The quote request `serial` went out only to tell the texts apart: its reply is not shown.
+  void Separated(uint32_t serial);
+  // The article request `serial` went out at `now` for the row headed `title`.
+  void Sent(uint32_t serial, const CString& title, DWORD now);
+  // A text reply came (whatever its status, before it is read), paired with the article request
+  // `paired` (Answering()).
+  void Answered(const AskedRequest& paired);
+  // A reply of another transaction came, paired with the screen's request `paired`: every article
+  // request sent before that one is over. True when it answers for sure a request that only told
+  // the texts apart: the reply is not shown.
+  bool Settle(const AskedRequest& paired);
   // Requests before `serial` are over.
   void DropBefore(uint32_t serial);
   const Asked* Find(uint32_t serial) const;
@@ -166,7 +190,7 @@ class ArticleRequests {
   // answers request `exact` for sure (0: none) shows it was that one's.
   void OpenHeld(uint32_t exact);
 
-  CWnd* m_screen;
+  vxskel::CVXScreenDlg* m_screen;
   ArticleShow* m_show;
   Asked m_asked[kMost];  // oldest first
   int m_count = 0;
