@@ -482,6 +482,13 @@ void CVXScreenDlg::LeaveShownItem() {
   OnItemLeft();
 }
 
+void CVXScreenDlg::ShownFor(const CString& code) {
+  const std::string bytes = code.ToMultiByte();
+  std::memset(m_nameFor, 0, sizeof m_nameFor);
+  m_nameFor[0] = '0';
+  std::memcpy(m_nameFor + 1, bytes.data(), std::min<size_t>(bytes.size(), sizeof m_nameFor - 1));
+}
+
 BOOL CVXScreenDlg::SendEncrypted(uint16_t code, const unsigned char* body, int bodyLen) {
   if (!m_pEncrypt) return FALSE;
   unsigned char packet[TR_MAX_PACKET];

@@ -96,7 +96,11 @@ void COrderEntryDlg::ReadHandOver() {
   CString item = reg.GetValue(VX_HANDOVER_ITEM);
   CString code;
   if (CWnd* combo = GetDlgItem(IDC_ITEM_COMBO)) combo->GetWindowText(code);
-  if (!price.IsEmpty() && !item.IsEmpty() && item == code) SetDlgItemText(kPrice, price);
+  if (!price.IsEmpty() && !item.IsEmpty() && item == code) {
+    SetDlgItemText(kPrice, price);
+    GetDlgItemText(kPrice, m_handedPrice);  // as the edit shows it
+    ShownFor(item);                         // and it goes when the item does
+  }
   reg.SetValue(VX_HANDOVER_PRICE, DWORD(0));
 }
 
@@ -249,8 +253,12 @@ void COrderEntryDlg::OnBaseQuote(const unsigned char* body, int len) {
 
 void COrderEntryDlg::OnItemLeft() {
   // Until the new item's quote comes the price is none: an order confirmed meanwhile is refused
-  // for its empty price rather than priced at another item's quote.
-  if (m_screen.priceFromBase) SetDlgItemText(kPrice, u"");
+  // for its empty price rather than priced at another item's quote. A price handed over with the
+  // item before goes with it too, unless the user has typed a price of their own since.
+  CString shown;
+  GetDlgItemText(kPrice, shown);
+  if (m_screen.priceFromBase || (!m_handedPrice.IsEmpty() && shown == m_handedPrice)) SetDlgItemText(kPrice, u"");
+  m_handedPrice.Empty();
 }
 
 void COrderEntryDlg::FillPriceFromBase(const unsigned char* body) {

@@ -117,7 +117,8 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
   void OnQuery() override;
   void OnReply(uint16_t code, const unsigned char* body, int len) override;
   void OnBaseQuote(const unsigned char* body, int len) override;
-  // The ECN screens' price is the quote of the item shown: it goes with the item.
+  // The ECN screens' price is the quote of the item shown, and a handed price the item's it came
+  // with: either goes with the item.
   void OnItemLeft() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -148,6 +149,7 @@ class COrderEntryDlg : public vxskel::CVXScreenDlg {
     CString account, code, name, type, price, quantity;
   };
   vxskel::SentRequests<SentOrder> m_sent;
+  CString m_handedPrice;  // the price handed over with the item shown, as the edit showed it
   int OnNewConnection() override { return m_sent.Drop(); }
 
   DECLARE_MESSAGE_MAP()

@@ -310,6 +310,9 @@ class CVXScreenDlg : public CVXDlg {
   // The item on the screen changed: its name, the strip's line of it and what the screen adds
   // (OnItemLeft) go until the new item's quote brings its own.
   void LeaveShownItem();
+  // A value the screen shows now (a price handed over with its item) belongs to the item of the
+  // 5-character `code`: it goes, through OnItemLeft, when the screen's item changes, as a name does.
+  void ShownFor(const CString& code);
   // The bytes that open a plain request made for the item the screen shows (the item-code field:
   // '0' and the 5-character code) into `out` (16 bytes); their count, 0 while no item is shown. A
   // reply to such a request is not shown once the screen shows another item.

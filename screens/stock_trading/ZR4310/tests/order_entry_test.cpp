@@ -447,6 +447,41 @@ TEST_P(OrderEntryTest, PriceHandOverIsShownOnceAndTheRememberedAccountIsShown) {
   EXPECT_EQ(Text(kPrice), "");
 }
 
+// A price handed over with its item goes when the user changes the item (the code typed into the
+// item box or into the recent-codes combo), as the item's name does; a price the user typed since
+// is the user's own and stays.
+TEST_P(OrderEntryTest, AHandedPriceGoesWithItsItem) {
+  const struct {
+    const char* what;
+    int box;
+    const char* typed;  // the user's own price, typed after the hand-over ("": none)
+    const char* after;
+  } cases[] = {{"typed into the item box", kCode, "", ""},
+               {"typed into the combo", IDC_ITEM_COMBO, "", ""},
+               {"a price of the user's", kCode, "70000", "70,000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CPropCE reg;
+      ASSERT_TRUE(reg.SetBaseKey(HKEY_LOCAL_MACHINE, VX_REG_ORDER_CHANGE));
+      reg.SetValue(u"Price", u"71500");
+      reg.SetValue(u"ItemCd", u"05930");
+    }
+    CVXDlg::csLastItemCode = u"05930";
+    Open();
+    ASSERT_EQ(Text(kPrice), "71,500");
+    if (*c.typed) {
+      Set(kPrice, u"");
+      ASSERT_TRUE(d->Type(kPrice, c.typed));
+    }
+    Set(c.box, u"");
+    ASSERT_TRUE(d->Type(c.box, "00660"));
+    ASSERT_TRUE(WaitFor([&] { return Text(GetParam().nameStatic) == "SK하이닉스"; })) << Text(GetParam().nameStatic);
+    EXPECT_EQ(Text(kPrice), c.after);
+    Close();
+  }
+}
+
 // A handed price belongs to the item handed with it: beside another code, or handed without
 // its item, it is not shown (and still spent), so the order's own check of an empty price applies.
 TEST_P(OrderEntryTest, AHandedPriceIsShownOnlyBesideItsOwnItem) {
