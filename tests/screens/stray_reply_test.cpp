@@ -333,6 +333,12 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, StrayReplyTest, ::testing::ValuesIn(kAllSc
 
 class OrderReopenTest;
 
+// The stock order screens' boxes: password, quantity, price, the original order (1015).
+constexpr int kPassword = 1014, kQuantity = 1009, kPrice = 1010, kTarget = 1015, kConfirm = 9705;
+
+// The open order that a modify or cancel names.
+enum class Target { None, Stock, Ecn, FutOpt };
+
 // An order screen, the order the user sends on it, and what the user then types on the screen
 // opened again.
 struct OrderScreen {
@@ -342,7 +348,8 @@ struct OrderScreen {
   size_t numberAt;   // where the server's result holds the order's number (6 characters from 10 or
                      // 16 on the futures/options screens, else 5)
   int send;          // the button that sends (after the confirmation)
-  std::function<void(OrderReopenTest&)> order;
+  Target target;
+  std::vector<std::pair<int, const char*>> order;   // the order typed: box, text ("#": the target's number)
   std::vector<std::pair<int, const char*>> typing;  // the new form: box, text typed
 };
 void PrintTo(const OrderScreen& s, std::ostream* os) { *os << s.name; }
@@ -368,12 +375,40 @@ constexpr char kRefusal[] = "주문가능금액이 부족합니다.", kTransferR
 
 class OrderReopenTest : public SampleDeviceTest<OrderScreen> {
  public:
-  void Type(int id, const std::string& text) { TypeInto(id, text); }
-  std::string PlaceFutOpt(int64_t quantity, int64_t price) {
-    simsrv::OrderResult r = server.withMarket(
-        [&](simsrv::Market& m) { return m.PlaceFutOptOrder("1234567803", "101C3000", true, '1', quantity, price); });
-    EXPECT_TRUE(r.ok) << r.message;
-    return r.number;
+  // The open order a modify or cancel names: its number.
+  std::string PlaceTarget(Target target) {
+    switch (target) {
+      case Target::None: return "";
+      case Target::Stock: return Place("1234567801", "005930", true, '1', 10, 70000);
+      case Target::Ecn: return Place("1234567801", "005930", true, '1', 10, 71500, true);
+      case Target::FutOpt: {
+        simsrv::OrderResult r = server.withMarket(
+            [&](simsrv::Market& m) { return m.PlaceFutOptOrder("1234567803", "101C3000", true, '1', 1, 18600); });
+        EXPECT_TRUE(r.ok) << r.message;
+        return r.number;
+      }
+    }
+    return "";
+  }
+  // The user types the order (or, for the transfer, asks for the receivers, picks one, types the
+  // amount and asks for the receiver's name).
+  void TypeOrder(const OrderScreen& s) {
+    if (s.code == 2425) {
+      TypeInto(1003, "0000");
+      ASSERT_TRUE(d->Tap(9815));
+      ASSERT_NO_FATAL_FAILURE(WaitText(1006, "국민은행"));
+      TypeInto(1004, "10000");
+      ASSERT_TRUE(d->Tap(9828));
+      ASSERT_NO_FATAL_FAILURE(WaitText(1008, "홍길동"));
+      return;
+    }
+    const std::string target = PlaceTarget(s.target);
+    ASSERT_TRUE(s.target == Target::None || !target.empty());
+    // The ECN sell and buy screens fill the price from the item's quote.
+    if (s.code == 4350 || s.code == 4360) {
+      ASSERT_TRUE(WaitFor([&] { return !Text(kPrice).empty(); }));
+    }
+    for (const auto& [id, text] : s.order) TypeInto(id, std::string(text) == "#" ? target : std::string(text));
   }
   void WaitText(int id, const std::string& text) {
     ASSERT_TRUE(WaitFor([&] { return Text(id) == text; })) << id << ": " << Text(id);
@@ -383,158 +418,98 @@ class OrderReopenTest : public SampleDeviceTest<OrderScreen> {
   void OrderThenReopen(const OrderScreen& s, Outcome outcome);
 };
 
-// The stock order screens' boxes: password, quantity, price, the original order (1015).
-constexpr int kPassword = 1014, kQuantity = 1009, kPrice = 1010, kTarget = 1015, kConfirm = 9705;
-
+// Futures/options: the modify's original order in 1015, the cancel's in 1010 and its quantity in
+// 1015. The transfer: the receivers asked for, the second picked, the amount and the receiver's name.
 const OrderScreen kOrderScreens[] = {
     {"ZR4310",
      2310,
      "주식매수",
      38,
      kConfirm,
-     [](OrderReopenTest& t) {
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "10");
-       t.Type(kPrice, "71500");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "10"}, {kPrice, "71500"}},
      {{kPassword, "0000"}, {kQuantity, "7"}, {kPrice, "70500"}}},
     {"VX4300",
      2300,
      "현금매도",
      38,
      kConfirm,
-     [](OrderReopenTest& t) {
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "10");
-       t.Type(kPrice, "71500");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "10"}, {kPrice, "71500"}},
      {{kPassword, "0000"}, {kQuantity, "7"}, {kPrice, "70500"}}},
     {"ZR4320",
      2320,
      "정정주문",
      15,
      kConfirm,
-     [](OrderReopenTest& t) {
-       std::string target = t.Place("1234567801", "005930", true, '1', 10, 70000);
-       t.Type(kPassword, "0000");
-       t.Type(kTarget, target);
-       t.Type(kQuantity, "5");
-       t.Type(kPrice, "69000");
-     },
+     Target::Stock,
+     {{kPassword, "0000"}, {kTarget, "#"}, {kQuantity, "5"}, {kPrice, "69000"}},
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "3"}, {kPrice, "69500"}}},
     {"ZR4330",
      2330,
      "취소주문",
      15,
      kConfirm,
-     [](OrderReopenTest& t) {
-       std::string target = t.Place("1234567801", "005930", true, '1', 10, 70000);
-       t.Type(kPassword, "0000");
-       t.Type(kTarget, target);
-       t.Type(kQuantity, "3");
-     },
+     Target::Stock,
+     {{kPassword, "0000"}, {kTarget, "#"}, {kQuantity, "3"}},
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "2"}}},
-    // The ECN screens fill the price from the item's quote.
     {"ZR4350",
      4350,
      "ECN매도",
      38,
      kConfirm,
-     [](OrderReopenTest& t) {
-       ASSERT_TRUE(t.WaitFor([&] { return !t.Text(kPrice).empty(); }));
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "10");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "10"}},
      {{kPassword, "0000"}, {kQuantity, "7"}}},
     {"ZR4360",
      4360,
      "ECN매수",
      38,
      kConfirm,
-     [](OrderReopenTest& t) {
-       ASSERT_TRUE(t.WaitFor([&] { return !t.Text(kPrice).empty(); }));
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "10");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "10"}},
      {{kPassword, "0000"}, {kQuantity, "7"}}},
     {"ZR4380",
      4380,
      "ECN취소",
      15,
      kConfirm,
-     [](OrderReopenTest& t) {
-       std::string target = t.Place("1234567801", "005930", true, '1', 10, 71500, true);
-       t.Type(kPassword, "0000");
-       t.Type(kTarget, target);
-       t.Type(kQuantity, "4");
-     },
+     Target::Ecn,
+     {{kPassword, "0000"}, {kTarget, "#"}, {kQuantity, "4"}},
      {{kPassword, "0000"}, {kTarget, "12345"}, {kQuantity, "2"}}},
-    // Futures/options: the modify's original order in 1015, the cancel's in 1010 and its quantity
-    // in 1015.
     {"ZR5300",
      5300,
      "선물옵션매도",
      10,
      kConfirm,
-     [](OrderReopenTest& t) {
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "1");
-       t.Type(kPrice, "186.00");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "1"}, {kPrice, "186.00"}},
      {{kPassword, "0000"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
     {"ZR5301",
      5301,
      "선물옵션매수",
      10,
      kConfirm,
-     [](OrderReopenTest& t) {
-       t.Type(kPassword, "0000");
-       t.Type(kQuantity, "1");
-       t.Type(kPrice, "186.00");
-     },
+     Target::None,
+     {{kPassword, "0000"}, {kQuantity, "1"}, {kPrice, "186.00"}},
      {{kPassword, "0000"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
     {"ZR5302",
      5302,
      "선물옵션정정",
      16,
      kConfirm,
-     [](OrderReopenTest& t) {
-       std::string target = t.PlaceFutOpt(1, 18600);
-       ASSERT_FALSE(target.empty());
-       t.Type(kPassword, "0000");
-       t.Type(kTarget, target);
-       t.Type(kQuantity, "1");
-       t.Type(kPrice, "185.50");
-     },
+     Target::FutOpt,
+     {{kPassword, "0000"}, {kTarget, "#"}, {kQuantity, "1"}, {kPrice, "185.50"}},
      {{kPassword, "0000"}, {kTarget, "123456"}, {kQuantity, "2"}, {kPrice, "187.50"}}},
     {"ZR5303",
      5303,
      "선물옵션취소",
      16,
      kConfirm,
-     [](OrderReopenTest& t) {
-       std::string target = t.PlaceFutOpt(1, 18600);
-       ASSERT_FALSE(target.empty());
-       t.Type(kPassword, "0000");
-       t.Type(kPrice, target);
-       t.Type(kTarget, "1");
-     },
+     Target::FutOpt,
+     {{kPassword, "0000"}, {kPrice, "#"}, {kTarget, "1"}},
      {{kPassword, "0000"}, {kPrice, "123456"}, {kTarget, "1"}}},
-    // The transfer: the receivers asked for, the second picked, the amount and the receiver's name.
-    {"ZR4430",
-     2425,
-     "",
-     0,
-     9814,
-     [](OrderReopenTest& t) {
-       t.Type(1003, "0000");
-       ASSERT_TRUE(t.d->Tap(9815));
-       ASSERT_NO_FATAL_FAILURE(t.WaitText(1006, "국민은행"));
-       t.Type(1004, "10000");
-       ASSERT_TRUE(t.d->Tap(9828));
-       ASSERT_NO_FATAL_FAILURE(t.WaitText(1008, "홍길동"));
-     },
-     {{1003, "0000"}, {1004, "20000"}}},
+    {"ZR4430", 2425, "", 0, 9814, Target::None, {}, {{1003, "0000"}, {1004, "20000"}}},
 };
 
 void OrderReopenTest::OrderThenReopen(const OrderScreen& s, Outcome outcome) {
@@ -561,7 +536,7 @@ void OrderReopenTest::OrderThenReopen(const OrderScreen& s, Outcome outcome) {
     return server.withMarket([](simsrv::Market& m) { return m.FindAccount("1234567801")->transfers; });
   };
   const size_t transfersBefore = transfers().size();
-  ASSERT_NO_FATAL_FAILURE(s.order(*this));
+  ASSERT_NO_FATAL_FAILURE(TypeOrder(s));
   const size_t mark = server.logSize();
   std::vector<std::pair<int, std::string>> typed;
   {
