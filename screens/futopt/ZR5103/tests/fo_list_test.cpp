@@ -64,6 +64,19 @@ class FoListTest : public screentest::ScreenTestWithParam<Twin> {
   const Twin& T() { return GetParam(); }
   GridRows Rows() { return Grid(T().grid); }
   // Opens the twin and waits for its first page.
+  // The server's box with `text`, the wait cursor as the screen has it with the box shown and
+  // after it is answered, and gone after the reply time-out.
+  void ExpectRefusalAndItsWaitCursor(const std::string& text) {
+    plat::win::MessageBoxInfo box;
+    ASSERT_TRUE(Box(&box));
+    EXPECT_EQ(screentest::Utf8(box.text), text);
+    EXPECT_EQ(plat::win::WaitCursorShown(), !T().endsWaitBeforeBox);
+    Answer(box, IDOK);
+    Settled();
+    EXPECT_EQ(plat::win::WaitCursorShown(), T().waitsForTimeOut);
+    d->Advance(10000);
+    EXPECT_FALSE(plat::win::WaitCursorShown());
+  }
   void OpenList(const Twin& t) {
     Open(t.screen);
     ASSERT_TRUE(WaitFor([&] { return !Grid(t.grid).empty() && !Grid(t.grid)[0][0].text.empty(); })) << t.screen;
@@ -323,15 +336,7 @@ TEST_P(FoListTest, AServerErrorShowsItsMessageAndTheWaitCursorEndsAsTheScreenDoe
     r.Error("알림", "조회할 자료가 없습니다.");
   });
   ASSERT_TRUE(d->Tap(kNext));
-  plat::win::MessageBoxInfo box;
-  ASSERT_TRUE(Box(&box));
-  EXPECT_EQ(screentest::Utf8(box.text), "조회할 자료가 없습니다.");
-  EXPECT_EQ(plat::win::WaitCursorShown(), !T().endsWaitBeforeBox);
-  Answer(box, IDOK);
-  Settled();
-  EXPECT_EQ(plat::win::WaitCursorShown(), T().waitsForTimeOut);
-  d->Advance(10000);
-  EXPECT_FALSE(plat::win::WaitCursorShown());
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusalAndItsWaitCursor("조회할 자료가 없습니다."));
   // The page shown stays: "다음 >" asks for the same next page again.
   server.setHandler(T().code, simsrv::DefaultHandlers().at(T().code));
   EXPECT_EQ(Press(kNext).at(9), 2);
@@ -347,15 +352,7 @@ TEST_P(FoListTest, ARefusedStripQuoteEndsTheWaitCursorAsARefusedPageDoes) {
     r.Error("알림", "시세를 조회할 수 없습니다.");
   });
   ASSERT_TRUE(d->Tap(8110));
-  plat::win::MessageBoxInfo box;
-  ASSERT_TRUE(Box(&box));
-  EXPECT_EQ(screentest::Utf8(box.text), "시세를 조회할 수 없습니다.");
-  EXPECT_EQ(plat::win::WaitCursorShown(), !T().endsWaitBeforeBox);
-  Answer(box, IDOK);
-  Settled();
-  EXPECT_EQ(plat::win::WaitCursorShown(), T().waitsForTimeOut);
-  d->Advance(10000);
-  EXPECT_FALSE(plat::win::WaitCursorShown());
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusalAndItsWaitCursor("시세를 조회할 수 없습니다."));
 }
 
 // Nothing ever picked: the first page goes out with an empty code, as the strip's quote does, and
