@@ -53,6 +53,7 @@ vxskel::FutOptSetup MakeSetup() {
   vxskel::FutOptSetup s;
   s.form = vxskel::FoForm::Picked;
   s.nameCut = vxskel::FoNameCut::KeepFirst;
+  s.promptWithoutItem = false;  // the chart screen shows the item's name only, empty without one
   return s;
 }
 const vxskel::FutOptSetup kSetup = MakeSetup();
@@ -69,12 +70,8 @@ class CZR5500Dlg : public vxskel::CFutOptScreenDlg {
     m_data.loaded = false;
   }
 
-  // The host's query (a finder pick too): the item, the strip's 5555 and the chart.
-  void OnQuery() override {
-    ReadChartItem();
-    RequestBase();
-    RequestFutOptChart();
-  }
+  // The chart of the item, after the strip's 5555.
+  void RequestScreen() override { RequestFutOptChart(); }
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     const int id = LOWORD(wParam);
@@ -117,8 +114,7 @@ class CZR5500Dlg : public vxskel::CFutOptScreenDlg {
     CString code;
     GetDlgItemText(vxskel::kFoCodeEdit, code);
     if (code.IsEmpty()) return;
-    ReadChartItem();
-    RequestBase();
+    RequestFutOptBase();
     RequestFutOptChart();
   }
 
@@ -130,31 +126,6 @@ class CZR5500Dlg : public vxskel::CFutOptScreenDlg {
   }
 
  private:
-  // The item the finder picked last, by its kind: "1" the futures code and name, "2" the option's;
-  // any other kind, or nothing ever picked, keeps the item as it was (empty at first). The name
-  // field shows the item's name, with no prompt to pick one.
-  void ReadChartItem() {
-    if (vxskel::ReadFutOptItem(Setup().form, Setup().nameCut, m_item) == vxskel::FoRead::NoItem) {
-      // A kind named with neither code ever written: an empty item of that kind.
-      const int kind = vxskel::FoMarketFlag(m_item.setFlag);
-      if (kind == 1 || kind == 2) {
-        m_item.code.Empty();
-        m_item.name.Empty();
-        m_item.kind = kind;
-      }
-    }
-    SetDlgItemText(IDC_ITEM_NAME, m_item.name);
-    SetDlgItemText(vxskel::kFoCodeEdit, m_item.code);
-  }
-
-  // The strip's 5555: the code shown in 9910 and the number "FOSet_Flag" holds.
-  void RequestBase() {
-    CString code;
-    GetDlgItemText(vxskel::kFoCodeEdit, code);
-    unsigned char packet[vxskel::kFutOptBaseSize];
-    SendPacket(packet, vxskel::MakeFutOptBasePacket(packet, code, static_cast<uint8_t>(MarketFlag())));
-  }
-
   // Minute bars of the chosen minutes, or the daily bars of the item's kind; nothing without an
   // item.
   void RequestFutOptChart() {

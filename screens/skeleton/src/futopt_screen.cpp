@@ -138,7 +138,7 @@ ScreenConfig FutOptScreenConfig(const WCHAR* moduleName, const WCHAR* title, FoF
 FoRead CFutOptScreenDlg::ReadFutOptItem() {
   FoRead read = vxskel::ReadFutOptItem(m_setup.form, m_setup.nameCut, m_item);
   if (read == FoRead::NoItem) {
-    SetDlgItemText(IDC_ITEM_NAME, kChooseItem);
+    SetDlgItemText(IDC_ITEM_NAME, m_setup.promptWithoutItem ? CString(kChooseItem) : m_item.name);
     return read;
   }
   SetDlgItemText(IDC_ITEM_NAME, m_item.name);

@@ -139,6 +139,9 @@ struct FutOptSetup {
   // The order's item name static (1002 on the order screens), filled with the item name; 0 on
   // screens without one (on some account screens 1002 is an edit of their own).
   ControlId orderNameStatic = 0;
+  // With no item ever picked, 9903 asks for one ("종목을 선택하세요"); false: it shows the item's
+  // name, empty (the chart screen has no such prompt).
+  bool promptWithoutItem = true;
   // Grids (quote screens): made when the dialog starts. A setup whose `at` has a width is placed
   // there; the others share the band between the bottom of `gridUpper` and the top of
   // `gridLower` (kept within the screen's own area, y 64-278), its height split in equal parts.
